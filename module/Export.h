@@ -1,0 +1,13 @@
+// The one export macro of the library. Everything that a host links against carries
+// ZIDADAZARU2_API; everything else stays hidden (the library is built with hidden visibility).
+#pragma once
+
+#if defined(_WIN32)
+#if defined(ZIDADAZARU2_BUILDING)
+#define ZIDADAZARU2_API __declspec(dllexport)
+#else
+#define ZIDADAZARU2_API __declspec(dllimport)
+#endif
+#else
+#define ZIDADAZARU2_API __attribute__((visibility("default")))
+#endif

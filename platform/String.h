@@ -1,0 +1,82 @@
+// CString: an owned, 8-bit text with the operations the library's interface uses.
+// A text of up to 15 characters lives inside the object, so copying a symbol text never
+// touches the heap; longer texts own one heap block. Positions and lengths are `int`, and
+// every operation takes any position or length without reading outside the text.
+#pragma once
+
+#include "module/Export.h"
+
+class ZIDADAZARU2_API CString {
+public:
+    // Construction. A null pointer gives the empty text.
+    CString() noexcept;
+    CString(const char* text);
+    CString(const char* text, int length);
+    CString(const CString& other);
+    CString(CString&& other) noexcept;
+    ~CString();
+
+    CString& operator=(const CString& other);
+    CString& operator=(CString&& other) noexcept;
+    CString& operator=(const char* text);
+
+    // Reading.
+    int GetLength() const noexcept { return m_nLength; }
+    bool IsEmpty() const noexcept { return m_nLength == 0; }
+    const char* GetString() const noexcept { return m_pszData; }
+    operator const char*() const noexcept { return m_pszData; }
+
+    // Comparing: exact, case-sensitive byte order; <0, 0 or >0.
+    int Compare(const char* text) const noexcept;
+    int Compare(const CString& other) const noexcept;
+
+    // Searching. Each gives a position, or -1 when nothing is found or `start` lies outside.
+    int Find(char ch, int start = 0) const noexcept;
+    int Find(const char* text, int start = 0) const noexcept;
+    int ReverseFind(char ch) const noexcept;
+
+    // Substrings. Positions and counts are clamped to the text.
+    CString Mid(int first) const;
+    CString Mid(int first, int count) const;
+    CString Left(int count) const;
+
+    // Changing.
+    void Empty() noexcept;
+    // Removes trailing blanks, tabs, line ends, vertical tabs and form feeds.
+    CString& TrimRight() noexcept;
+    // printf-style; the text grows to whatever the format produces.
+    void Format(const char* format, ...)
+#if defined(__GNUC__)
+        __attribute__((format(printf, 2, 3)))
+#endif
+        ;
+    CString& operator+=(const CString& other);
+    CString& operator+=(const char* text);
+    CString& operator+=(char ch);
+
+private:
+    enum { kLocalCapacity = 15 };
+
+    void Assign(const char* text, int length);
+    void Append(const char* text, int length);
+    void Reserve(int capacity);
+    bool IsLocal() const noexcept { return m_pszData == m_szLocal; }
+
+    char* m_pszData;
+    int m_nLength;
+    int m_nCapacity;
+    char m_szLocal[kLocalCapacity + 1];
+};
+
+ZIDADAZARU2_API CString operator+(const CString& left, const CString& right);
+
+inline bool operator==(const CString& a, const CString& b) noexcept { return a.Compare(b) == 0; }
+inline bool operator==(const CString& a, const char* b) noexcept { return a.Compare(b) == 0; }
+inline bool operator==(const char* a, const CString& b) noexcept { return b.Compare(a) == 0; }
+inline bool operator!=(const CString& a, const CString& b) noexcept { return a.Compare(b) != 0; }
+inline bool operator!=(const CString& a, const char* b) noexcept { return a.Compare(b) != 0; }
+inline bool operator!=(const char* a, const CString& b) noexcept { return b.Compare(a) != 0; }
+inline bool operator<(const CString& a, const CString& b) noexcept { return a.Compare(b) < 0; }
+inline bool operator>(const CString& a, const CString& b) noexcept { return a.Compare(b) > 0; }
+inline bool operator<=(const CString& a, const CString& b) noexcept { return a.Compare(b) <= 0; }
+inline bool operator>=(const CString& a, const CString& b) noexcept { return a.Compare(b) >= 0; }

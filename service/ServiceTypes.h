@@ -1,0 +1,52 @@
+// Records and enumerations of the market data service. The service owns every record;
+// the library only reads them. 32-bit values are declared with 32-bit types.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace VUZorodir {
+
+// A symbol's static attributes, as IStockKey::GetAttr gives them. The two texts are meant
+// to end with a zero byte, but readers stay within each field's width in any case.
+struct StockAttr {
+    std::int16_t nAttr112;   // attribute field 112
+    char szSymbolID[40];     // full symbol identifier
+    char szText2[54];        // second attribute text
+    std::int32_t nAttr110;   // attribute field 110
+    std::int32_t nAttr111;   // attribute field 111
+    std::int32_t nDecimal;   // decimal places of prices
+};
+
+static_assert(offsetof(StockAttr, nAttr112) == 0, "StockAttr layout");
+static_assert(offsetof(StockAttr, szSymbolID) == 2, "StockAttr layout");
+static_assert(offsetof(StockAttr, szText2) == 42, "StockAttr layout");
+static_assert(offsetof(StockAttr, nAttr110) == 96, "StockAttr layout");
+static_assert(offsetof(StockAttr, nAttr111) == 100, "StockAttr layout");
+static_assert(offsetof(StockAttr, nDecimal) == 104, "StockAttr layout");
+
+// One real-time tick record; the host hands them in as contiguous arrays.
+struct RTDataArgs {
+    std::int32_t nTickID;
+    std::int32_t nValue1;
+    std::int32_t nValue2;
+};
+
+static_assert(sizeof(RTDataArgs) == 12, "RTDataArgs layout");
+
+// Bar frequencies; the library passes them through without looking at them.
+enum FREQ_TYPE : std::int32_t {
+    FREQ_TICK = 0,
+    FREQ_MIN1 = 1,
+    FREQ_MIN5 = 5,
+    FREQ_MIN15 = 15,
+    FREQ_MIN30 = 30,
+    FREQ_MIN60 = 60,
+    FREQ_DAY = 100,
+    FREQ_WEEK = 101,
+    FREQ_MONTH = 102,
+};
+
+static_assert(sizeof(FREQ_TYPE) == 4, "FREQ_TYPE is 32-bit");
+
+} // namespace VUZorodir

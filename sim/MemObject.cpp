@@ -1,0 +1,45 @@
+#include "sim/MemObject.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "sim/MemService.h"
+
+namespace zimem {
+
+CMemObject::CMemObject(CMemService& service, MemSymbol& symbol, std::string name)
+    : m_service(service), m_symbol(symbol), m_strName(std::move(name)), m_nRefs(1) {
+    m_service.Acquired();
+}
+
+CMemObject::~CMemObject() = default;
+
+void CMemObject::Touch(Op op) const {
+    if (m_service.Check(*this, op))
+        m_service.WriteLog(*this, op, "");
+}
+
+void CMemObject::Touch(Op op, const char* format, ...) const {
+    if (!m_service.Check(*this, op))
+        return;
+    char args[128];
+    va_list list;
+    va_start(list, format);
+    std::vsnprintf(args, sizeof args, format, list);
+    va_end(list);
+    m_service.WriteLog(*this, op, args);
+}
+
+bool CMemObject::Refused(Op op) const { return m_service.ShouldRefuse(op, m_symbol); }
+
+void CMemObject::DropReference() {
+    Touch(Op::Release);
+    if (m_nRefs <= 0) {
+        m_service.Flag("double release of " + m_strName);
+        return;
+    }
+    --m_nRefs;
+    m_service.Released(*this);
+}
+
+} // namespace zimem

@@ -1,0 +1,46 @@
+// CMemObject: what every object of the in-memory service shares: its name in the call log,
+// its count of outstanding references, and the checks that feed the service's ledger (a
+// release of a reference that is not held, or any call once all references are gone).
+#pragma once
+
+#include <string>
+
+#include "sim/MemOp.h"
+
+namespace zimem {
+
+class CMemService;
+struct MemSymbol;
+
+class CMemObject {
+public:
+    CMemObject(CMemService& service, MemSymbol& symbol, std::string name);
+    virtual ~CMemObject();
+
+    const std::string& Name() const { return m_strName; }
+    long References() const { return m_nRefs; }
+    MemSymbol& Symbol() const { return m_symbol; }
+
+protected:
+    // Counts the call, logs it when the log is on, and flags a call on a released object.
+    // The arguments are only formatted when the log is on.
+    void Touch(Op op) const;
+    void Touch(Op op, const char* format, ...) const
+#if defined(__GNUC__)
+        __attribute__((format(printf, 3, 4)))
+#endif
+        ;
+    // Whether the service was told to refuse this call.
+    bool Refused(Op op) const;
+    // Gives back one reference, flagging one that is not held.
+    void DropReference();
+
+    CMemService& m_service;
+
+private:
+    MemSymbol& m_symbol;
+    std::string m_strName;
+    long m_nRefs;
+};
+
+} // namespace zimem

@@ -1,0 +1,196 @@
+#include "sim/MemObjects.h"
+
+#include <cstring>
+
+namespace zimem {
+
+namespace {
+
+std::string NameOf(const char* kind, const MemSymbol& symbol, int number = -1) {
+    std::string name = std::string(kind) + " " + symbol.strId;
+    if (number >= 0)
+        name += "/" + std::to_string(number);
+    return name;
+}
+
+} // namespace
+
+// --- CMemStockKey ---
+
+CMemStockKey::CMemStockKey(CMemService& service, MemSymbol& symbol)
+    : CMemObject(service, symbol, NameOf("key", symbol)) {}
+
+void CMemStockKey::Release() { DropReference(); }
+
+const VUZorodir::StockAttr* CMemStockKey::GetAttr(std::int32_t which) {
+    Touch(Op::GetAttr, "%d", which);
+    if (Refused(Op::GetAttr) || !Symbol().bHasAttr)
+        return nullptr;
+    return &Symbol().attr;
+}
+
+std::int32_t CMemStockKey::RequestQuote() {
+    Touch(Op::RequestQuote);
+    return Refused(Op::RequestQuote) ? 0 : 1;
+}
+
+std::int32_t CMemStockKey::AddTickRef(std::int32_t tickId) {
+    Touch(Op::AddTickRef, "%d", tickId);
+    if (Refused(Op::AddTickRef))
+        return 0;
+    ++Symbol().mapTickRefs[tickId];
+    return 1;
+}
+
+std::int32_t CMemStockKey::RemoveTickRef(std::int32_t tickId) {
+    Touch(Op::RemoveTickRef, "%d", tickId);
+    if (Refused(Op::RemoveTickRef))
+        return 0;
+    --Symbol().mapTickRefs[tickId];
+    return 1;
+}
+
+std::int32_t CMemStockKey::AddKDataRef(std::int32_t kind, std::int32_t freq) {
+    Touch(Op::AddKDataRef, "%d, %d", kind, freq);
+    if (Refused(Op::AddKDataRef))
+        return 0;
+    ++Symbol().mapKDataRefs[freq];
+    return 1;
+}
+
+std::int32_t CMemStockKey::RemoveKDataRef(std::int32_t kind, std::int32_t freq) {
+    Touch(Op::RemoveKDataRef, "%d, %d", kind, freq);
+    if (Refused(Op::RemoveKDataRef))
+        return 0;
+    --Symbol().mapKDataRefs[freq];
+    return 1;
+}
+
+std::int32_t CMemStockKey::IsMyID(const char* id) {
+    Touch(Op::IsMyID, "%s", id ? id : "(null)");
+    if (Refused(Op::IsMyID) || !id)
+        return 0;
+    MemSymbol* named = m_service.FindSymbol(id);
+    return named == &Symbol() ? 1 : 0;
+}
+
+VUZorodir::ISymbolQuote* CMemStockKey::GetQuote() {
+    Touch(Op::GetQuote);
+    if (Refused(Op::GetQuote))
+        return nullptr;
+    return m_service.Make<CMemQuote>(Symbol());
+}
+
+VUZorodir::ISymbolTick* CMemStockKey::GetTick(std::int32_t tickId) {
+    Touch(Op::GetTick, "%d", tickId);
+    if (Refused(Op::GetTick))
+        return nullptr;
+    return m_service.Make<CMemTick>(Symbol(), tickId);
+}
+
+VUZorodir::ISymbolInstantKData* CMemStockKey::GetKData(std::int32_t kind, std::int32_t freq) {
+    Touch(Op::GetKData, "%d, %d", kind, freq);
+    if (Refused(Op::GetKData))
+        return nullptr;
+    return m_service.Make<CMemKData>(Symbol(), freq);
+}
+
+std::int32_t CMemStockKey::GetDBLotSize(VUZorodir::FREQ_TYPE freq) {
+    Touch(Op::GetDBLotSize, "%d", static_cast<int>(freq));
+    return Symbol().nDBLotSize;
+}
+
+// --- CMemQuote ---
+
+CMemQuote::CMemQuote(CMemService& service, MemSymbol& symbol)
+    : CMemObject(service, symbol, NameOf("quote", symbol)) {}
+
+void CMemQuote::Release() { DropReference(); }
+
+std::int32_t CMemQuote::Update(std::int32_t mode) {
+    Touch(Op::Update, "%d", mode);
+    if (Refused(Op::Update))
+        return 0;
+    ++Symbol().nQuoteUpdates;
+    return 1;
+}
+
+std::int32_t CMemQuote::GetField(std::int32_t fieldId) {
+    Touch(Op::GetField, "%d", fieldId);
+    const auto& fields = Symbol().mapQuoteFields;
+    auto found = fields.find(fieldId);
+    return found == fields.end() ? 0 : found->second;
+}
+
+// --- CMemTick ---
+
+CMemTick::CMemTick(CMemService& service, MemSymbol& symbol, int tickId)
+    : CMemObject(service, symbol, NameOf("tick", symbol, tickId)),
+      m_series(symbol.mapTicks[tickId]) {}
+
+void CMemTick::Release() { DropReference(); }
+
+std::int32_t CMemTick::GetTickSize() {
+    Touch(Op::GetTickSize);
+    return m_series.nSize;
+}
+
+std::int32_t CMemTick::GetField(std::int32_t selector1, std::int32_t selector2) {
+    Touch(Op::GetField, "%d, %d", selector1, selector2);
+    auto found = m_series.mapFields.find(std::make_pair(selector1, selector2));
+    if (found != m_series.mapFields.end())
+        return found->second;
+    return selector2 == 0 ? m_series.nLastValue1 : m_series.nLastValue2;
+}
+
+std::int32_t CMemTick::Update(std::int32_t value1, std::int32_t value2) {
+    Touch(Op::Update, "%d, %d", value1, value2);
+    ++m_series.nSize;
+    ++m_series.nUpdates;
+    m_series.nLastValue1 = value1;
+    m_series.nLastValue2 = value2;
+    return 1;
+}
+
+// --- CMemKData ---
+
+CMemKData::CMemKData(CMemService& service, MemSymbol& symbol, int freq)
+    : CMemObject(service, symbol, NameOf("kdata", symbol, freq)),
+      m_series(symbol.mapKData[freq]) {}
+
+void CMemKData::Release() { DropReference(); }
+
+std::int32_t CMemKData::UpdateRT(std::int32_t value1, std::int32_t value2) {
+    Touch(Op::UpdateRT, "%d, %d", value1, value2);
+    ++m_series.nUpdateRT;
+    m_series.nLastValue1 = value1;
+    m_series.nLastValue2 = value2;
+    return 1;
+}
+
+std::int32_t CMemKData::UpdateHist(std::int32_t hist1, std::int32_t hist2, std::int32_t hist3,
+                                   std::int32_t hist4, std::int32_t hist5) {
+    Touch(Op::UpdateHist, "%d, %d, %d, %d, %d", hist1, hist2, hist3, hist4, hist5);
+    ++m_series.nUpdateHist;
+    return 1;
+}
+
+std::int32_t CMemKData::OnMinData() {
+    Touch(Op::OnMinData);
+    ++m_series.nMinData;
+    return 1;
+}
+
+std::int32_t CMemKData::FindIndex(std::int32_t value, std::int32_t from) {
+    Touch(Op::FindIndex, "%d, %d", value, from);
+    auto found = m_series.mapIndex.find(value);
+    return found == m_series.mapIndex.end() ? -1 : found->second;
+}
+
+std::int32_t CMemKData::OnSunrise() {
+    Touch(Op::OnSunrise);
+    ++m_series.nSunrise;
+    return 1;
+}
+
+} // namespace zimem

@@ -1,0 +1,64 @@
+// The objects that the in-memory service hands out: one per Get call, each holding one
+// reference. They read and write their symbol's MemSymbol record.
+#pragma once
+
+#include "service/Interfaces.h"
+#include "sim/MemObject.h"
+#include "sim/MemService.h"
+#include "sim/MemSymbol.h"
+
+namespace zimem {
+
+class CMemStockKey : public VUZorodir::IStockKey, public CMemObject {
+public:
+    CMemStockKey(CMemService& service, MemSymbol& symbol);
+    void Release() override;
+    const VUZorodir::StockAttr* GetAttr(std::int32_t which) override;
+    std::int32_t RequestQuote() override;
+    std::int32_t AddTickRef(std::int32_t tickId) override;
+    std::int32_t RemoveTickRef(std::int32_t tickId) override;
+    std::int32_t AddKDataRef(std::int32_t kind, std::int32_t freq) override;
+    std::int32_t RemoveKDataRef(std::int32_t kind, std::int32_t freq) override;
+    std::int32_t IsMyID(const char* id) override;
+    VUZorodir::ISymbolQuote* GetQuote() override;
+    VUZorodir::ISymbolTick* GetTick(std::int32_t tickId) override;
+    VUZorodir::ISymbolInstantKData* GetKData(std::int32_t kind, std::int32_t freq) override;
+    std::int32_t GetDBLotSize(VUZorodir::FREQ_TYPE freq) override;
+};
+
+class CMemQuote : public VUZorodir::ISymbolQuote, public CMemObject {
+public:
+    CMemQuote(CMemService& service, MemSymbol& symbol);
+    void Release() override;
+    std::int32_t Update(std::int32_t mode) override;
+    std::int32_t GetField(std::int32_t fieldId) override;
+};
+
+class CMemTick : public VUZorodir::ISymbolTick, public CMemObject {
+public:
+    CMemTick(CMemService& service, MemSymbol& symbol, int tickId);
+    void Release() override;
+    std::int32_t GetTickSize() override;
+    std::int32_t GetField(std::int32_t selector1, std::int32_t selector2) override;
+    std::int32_t Update(std::int32_t value1, std::int32_t value2) override;
+
+private:
+    MemTickSeries& m_series;
+};
+
+class CMemKData : public VUZorodir::ISymbolInstantKData, public CMemObject {
+public:
+    CMemKData(CMemService& service, MemSymbol& symbol, int freq);
+    void Release() override;
+    std::int32_t UpdateRT(std::int32_t value1, std::int32_t value2) override;
+    std::int32_t UpdateHist(std::int32_t hist1, std::int32_t hist2, std::int32_t hist3,
+                            std::int32_t hist4, std::int32_t hist5) override;
+    std::int32_t OnMinData() override;
+    std::int32_t FindIndex(std::int32_t value, std::int32_t from) override;
+    std::int32_t OnSunrise() override;
+
+private:
+    MemKDataSeries& m_series;
+};
+
+} // namespace zimem

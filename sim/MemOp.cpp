@@ -1,0 +1,36 @@
+#include "sim/MemOp.h"
+
+namespace zimem {
+
+const char* OpName(Op op) {
+    static const char* const kNames[kOpCount] = {
+        "GetStockKey",    "Release", "GetAttr",      "RequestQuote", "AddTickRef",
+        "RemoveTickRef",  "AddKDataRef", "RemoveKDataRef", "IsMyID", "GetQuote",
+        "GetTick",        "GetKData", "GetDBLotSize", "Update",      "GetField",
+        "GetTickSize",    "UpdateRT", "UpdateHist",   "OnMinData",   "FindIndex",
+        "OnSunrise"};
+    int index = static_cast<int>(op);
+    return index >= 0 && index < kOpCount ? kNames[index] : "?";
+}
+
+bool IsRefusable(Op op) {
+    switch (op) {
+    case Op::GetStockKey:
+    case Op::GetAttr:
+    case Op::RequestQuote:
+    case Op::AddTickRef:
+    case Op::RemoveTickRef:
+    case Op::AddKDataRef:
+    case Op::RemoveKDataRef:
+    case Op::IsMyID:
+    case Op::GetQuote:
+    case Op::GetTick:
+    case Op::GetKData:
+    case Op::Update:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace zimem

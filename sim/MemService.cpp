@@ -1,0 +1,223 @@
+#include "sim/MemService.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
+#include "sim/MemObject.h"
+#include "sim/MemObjects.h"
+
+namespace zimem {
+
+namespace {
+
+const std::size_t kDefaultQuarantine = 1 << 16;
+
+void CopyText(char* field, std::size_t width, const std::string& text) {
+    std::memset(field, 0, width);
+    std::memcpy(field, text.data(), std::min(width, text.size()));
+}
+
+} // namespace
+
+CMemService::CMemService()
+    : m_nQuarantine(kDefaultQuarantine), m_nOutstanding(0), m_nPeakOutstanding(0),
+      m_nAcquisitions(0), m_aCalls(), m_bLog(false), m_bAnyRefusal(false),
+      m_dRandomRefusal(0.0) {}
+
+CMemService::~CMemService() = default;
+
+VUZorodir::IStockKey* CMemService::GetStockKey(const char* symbolId) {
+    ++m_aCalls[static_cast<int>(Op::GetStockKey)];
+    std::string text = symbolId ? symbolId : "";
+    if (m_bLog)
+        m_vecLog.push_back("service: GetStockKey(" + text + ")");
+    if (ShouldRefuse(Op::GetStockKey, text))
+        return nullptr;
+    MemSymbol* symbol = FindSymbol(text);
+    return symbol ? Make<CMemStockKey>(*symbol) : nullptr;
+}
+
+// --- Market data ---
+
+MemSymbol& CMemService::AddSymbol(const std::string& id, const std::string& text2,
+                                  int decimals) {
+    MemSymbol& symbol = m_mapSymbols[id];
+    symbol.strId = id;
+    symbol.attr = VUZorodir::StockAttr();
+    CopyText(symbol.attr.szSymbolID, sizeof symbol.attr.szSymbolID - 1, id);
+    CopyText(symbol.attr.szText2, sizeof symbol.attr.szText2 - 1, text2);
+    symbol.attr.nDecimal = decimals;
+    symbol.bHasAttr = true;
+    return symbol;
+}
+
+void CMemService::AddAlias(const std::string& id, const std::string& alias) {
+    m_mapAliases[alias] = id;
+}
+
+MemSymbol* CMemService::FindSymbol(const std::string& text) {
+    auto found = m_mapSymbols.find(text);
+    if (found != m_mapSymbols.end())
+        return &found->second;
+    auto alias = m_mapAliases.find(text);
+    if (alias == m_mapAliases.end())
+        return nullptr;
+    found = m_mapSymbols.find(alias->second);
+    return found == m_mapSymbols.end() ? nullptr : &found->second;
+}
+
+MemSymbol& CMemService::Symbol(const std::string& id) { return m_mapSymbols.at(id); }
+
+void CMemService::SetQuoteField(const std::string& id, int fieldId, std::int32_t value) {
+    Symbol(id).mapQuoteFields[fieldId] = value;
+}
+
+void CMemService::SetTickField(const std::string& id, int tickId, int selector1, int selector2,
+                               std::int32_t value) {
+    Symbol(id).mapTicks[tickId].mapFields[std::make_pair(selector1, selector2)] = value;
+}
+
+void CMemService::PopulateMarket(int count, std::uint32_t seed, const std::string& suffix) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> price(500, 200000);
+    std::uniform_int_distribution<int> volume(0, 5000000);
+    std::uniform_int_distribution<int> group(0, 7);
+    for (int i = 0; i < count; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "%04d", i);
+        MemSymbol& symbol = AddSymbol(id + suffix, std::string("Name ") + id, 2);
+        symbol.attr.nAttr112 = static_cast<std::int16_t>(group(rng));
+        symbol.attr.nAttr110 = group(rng) == 0 ? 6 : 1;
+        symbol.attr.nAttr111 = 1;
+        int last = price(rng);
+        symbol.mapQuoteFields[1] = last;                // last price
+        symbol.mapQuoteFields[2] = last - last / 50;    // previous close
+        symbol.mapQuoteFields[3] = volume(rng);         // volume
+        if (!suffix.empty())
+            AddAlias(id + suffix, id);
+    }
+}
+
+// --- Ledger ---
+
+long CMemService::Outstanding(const void* object) const {
+    for (const auto& entry : m_mapObjects) {
+        const CMemObject* candidate = entry.first;
+        const void* faces[] = {
+            dynamic_cast<const VUZorodir::IStockKey*>(candidate),
+            dynamic_cast<const VUZorodir::ISymbolQuote*>(candidate),
+            dynamic_cast<const VUZorodir::ISymbolTick*>(candidate),
+            dynamic_cast<const VUZorodir::ISymbolInstantKData*>(candidate)};
+        for (const void* face : faces) {
+            if (face && face == object)
+                return candidate->References();
+        }
+    }
+    return 0;
+}
+
+long CMemService::OutstandingNamed(const std::string& name) const {
+    long total = 0;
+    for (const auto& entry : m_mapObjects) {
+        if (entry.first->Name() == name)
+            total += entry.first->References();
+    }
+    return total;
+}
+
+std::string CMemService::Report() const {
+    std::ostringstream out;
+    out << m_nOutstanding << " reference(s) outstanding, " << m_vecFaults.size()
+        << " fault(s)\n";
+    std::vector<std::string> lines;
+    for (const auto& entry : m_mapObjects) {
+        if (entry.first->References() > 0)
+            lines.push_back("  held: " + entry.first->Name() + " x" +
+                            std::to_string(entry.first->References()));
+    }
+    std::sort(lines.begin(), lines.end());
+    for (const std::string& line : lines)
+        out << line << "\n";
+    for (const std::string& fault : m_vecFaults)
+        out << "  fault: " << fault << "\n";
+    return out.str();
+}
+
+void CMemService::Acquired() {
+    ++m_nAcquisitions;
+    if (++m_nOutstanding > m_nPeakOutstanding)
+        m_nPeakOutstanding = m_nOutstanding;
+}
+
+void CMemService::Released(const CMemObject& object) {
+    --m_nOutstanding;
+    if (object.References() > 0)
+        return;
+    m_retired.push_back(&object);
+    if (m_retired.size() > m_nQuarantine) {
+        m_mapObjects.erase(m_retired.front());
+        m_retired.pop_front();
+    }
+}
+
+// --- Call log ---
+
+std::vector<std::string> CMemService::TakeLog() {
+    std::vector<std::string> lines;
+    lines.swap(m_vecLog);
+    return lines;
+}
+
+bool CMemService::Check(const CMemObject& object, Op op) {
+    ++m_aCalls[static_cast<int>(op)];
+    if (op != Op::Release && object.References() <= 0)
+        Flag("call after release: " + object.Name() + ": " + OpName(op));
+    return m_bLog;
+}
+
+void CMemService::WriteLog(const CMemObject& object, Op op, const char* args) {
+    m_vecLog.push_back(object.Name() + ": " + OpName(op) + "(" + args + ")");
+}
+
+// --- Refusals ---
+
+void CMemService::Refuse(Op op, int times, const std::string& symbolId) {
+    Refusal& refusal = m_aRefusals[static_cast<int>(op)];
+    refusal.nTimes = times;
+    refusal.strSymbol = symbolId;
+    m_bAnyRefusal = true;
+}
+
+void CMemService::RefuseRandomly(double probability, std::uint32_t seed) {
+    m_dRandomRefusal = probability;
+    m_rng.seed(seed);
+    m_bAnyRefusal = true;
+}
+
+void CMemService::ClearRefusals() {
+    for (Refusal& refusal : m_aRefusals)
+        refusal = Refusal();
+    m_dRandomRefusal = 0.0;
+    m_bAnyRefusal = false;
+}
+
+bool CMemService::ShouldRefuse(Op op, const MemSymbol& symbol) {
+    return m_bAnyRefusal && ShouldRefuse(op, symbol.strId);
+}
+
+bool CMemService::ShouldRefuse(Op op, const std::string& symbolId) {
+    if (!m_bAnyRefusal)
+        return false;
+    Refusal& refusal = m_aRefusals[static_cast<int>(op)];
+    if (refusal.nTimes != 0 && (refusal.strSymbol.empty() || refusal.strSymbol == symbolId)) {
+        if (refusal.nTimes > 0)
+            --refusal.nTimes;
+        return true;
+    }
+    if (m_dRandomRefusal > 0.0 && IsRefusable(op))
+        return std::uniform_real_distribution<double>(0.0, 1.0)(m_rng) < m_dRandomRefusal;
+    return false;
+}
+
+} // namespace zimem

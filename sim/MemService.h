@@ -1,0 +1,135 @@
+// CMemService: an in-memory market data service for tests, the simulator and hosts' own
+// tests. It implements every interface the library calls and keeps books on them:
+//
+// - a reference ledger: every object it hands out (key, quote, tick object, K-line object) is
+//   one reference; it counts what is outstanding, in total and per object, and flags a fault
+//   for a release of a reference that is not held and for any call on a released object;
+// - a call log (off by default) of every call as a short line, "key S1: AddKDataRef(1, 5)";
+// - scripted refusals: any call that gives a truth value or an object can be made to fail,
+//   a number of times or always, for one symbol or any, or at random for a seed;
+// - market data: symbols with attribute records, quote fields, tick series and K-line data.
+//
+// Released objects stay in memory for a while (a quarantine), so that a late call on one is
+// flagged rather than undefined.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "service/Interfaces.h"
+#include "sim/MemOp.h"
+#include "sim/MemSymbol.h"
+
+namespace zimem {
+
+class CMemObject;
+
+class CMemService : public VUZorodir::IVUZorodir {
+public:
+    CMemService();
+    ~CMemService() override;
+    CMemService(const CMemService&) = delete;
+    CMemService& operator=(const CMemService&) = delete;
+
+    // --- The service interface ---
+    VUZorodir::IStockKey* GetStockKey(const char* symbolId) override;
+
+    // --- Market data ---
+    // Adds (or resets) a symbol whose identifier and second text are as given.
+    MemSymbol& AddSymbol(const std::string& id, const std::string& text2 = std::string(),
+                         int decimals = 2);
+    // Another text under which GetStockKey finds the symbol.
+    void AddAlias(const std::string& id, const std::string& alias);
+    // The symbol that `text` names (identifier or alias), or null.
+    MemSymbol* FindSymbol(const std::string& text);
+    MemSymbol& Symbol(const std::string& id); // must exist
+    void SetQuoteField(const std::string& id, int fieldId, std::int32_t value);
+    void SetTickField(const std::string& id, int tickId, int selector1, int selector2,
+                      std::int32_t value);
+    // `count` symbols "0000", "0001", ... with attributes, quotes and ticks drawn from `seed`.
+    void PopulateMarket(int count, std::uint32_t seed, const std::string& suffix = std::string());
+    const std::map<std::string, MemSymbol>& Symbols() const { return m_mapSymbols; }
+
+    // --- Ledger ---
+    long Outstanding() const { return m_nOutstanding; }
+    long PeakOutstanding() const { return m_nPeakOutstanding; }
+    long Outstanding(const void* object) const; // any interface pointer the service gave
+    long OutstandingNamed(const std::string& name) const; // e.g. "key S1"
+    long Acquisitions() const { return m_nAcquisitions; }
+    const std::vector<std::string>& Faults() const { return m_vecFaults; }
+    bool Balanced() const { return m_nOutstanding == 0 && m_vecFaults.empty(); }
+    // The references still outstanding, one line per object, for a failure message.
+    std::string Report() const;
+    long Calls(Op op) const { return m_aCalls[static_cast<int>(op)]; }
+    void SetQuarantine(std::size_t objects) { m_nQuarantine = objects; }
+
+    // --- Call log ---
+    void EnableLog(bool on = true) { m_bLog = on; }
+    bool LogEnabled() const { return m_bLog; }
+    const std::vector<std::string>& Log() const { return m_vecLog; }
+    std::vector<std::string> TakeLog();
+    void ClearLog() { m_vecLog.clear(); }
+    void AddLogLine(const std::string& line) { m_vecLog.push_back(line); }
+
+    // --- Refusals ---
+    // The next `times` calls of `op` fail (-1: every call), for `symbolId` only when given.
+    void Refuse(Op op, int times = 1, const std::string& symbolId = std::string());
+    void RefuseAlways(Op op, const std::string& symbolId = std::string()) {
+        Refuse(op, -1, symbolId);
+    }
+    // Every refusable call fails with `probability`, drawn from `seed`; 0 turns it off.
+    void RefuseRandomly(double probability, std::uint32_t seed);
+    void ClearRefusals();
+
+    // --- For the service's own objects ---
+    bool ShouldRefuse(Op op, const MemSymbol& symbol);
+    void Flag(const std::string& fault) { m_vecFaults.push_back(fault); }
+    void Acquired();
+    void Released(const CMemObject& object);
+    template <typename T, typename... Args> T* Make(Args&&... args);
+    // Counts a call on `object` and flags one after its release; true when the log is on.
+    bool Check(const CMemObject& object, Op op);
+    void WriteLog(const CMemObject& object, Op op, const char* args);
+
+private:
+    bool ShouldRefuse(Op op, const std::string& symbolId);
+
+    std::map<std::string, MemSymbol> m_mapSymbols;
+    std::map<std::string, std::string> m_mapAliases;
+
+    std::unordered_map<const CMemObject*, std::unique_ptr<CMemObject>> m_mapObjects;
+    std::deque<const CMemObject*> m_retired;
+    std::size_t m_nQuarantine;
+    long m_nOutstanding;
+    long m_nPeakOutstanding;
+    long m_nAcquisitions;
+    std::vector<std::string> m_vecFaults;
+    long m_aCalls[kOpCount];
+
+    bool m_bLog;
+    std::vector<std::string> m_vecLog;
+
+    struct Refusal {
+        int nTimes = 0; // -1: always
+        std::string strSymbol;
+    };
+    Refusal m_aRefusals[kOpCount];
+    bool m_bAnyRefusal;
+    double m_dRandomRefusal;
+    std::mt19937 m_rng;
+};
+
+template <typename T, typename... Args> T* CMemService::Make(Args&&... args) {
+    std::unique_ptr<T> object(new T(*this, std::forward<Args>(args)...));
+    T* raw = object.get();
+    m_mapObjects.emplace(raw, std::move(object));
+    return raw;
+}
+
+} // namespace zimem

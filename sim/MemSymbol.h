@@ -1,0 +1,46 @@
+// MemSymbol: the market data of one symbol in the in-memory service. Every object that the
+// service hands out for the symbol reads and writes this record; tests and the simulator set
+// it up through CMemService.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "service/ServiceTypes.h"
+
+namespace zimem {
+
+struct MemTickSeries {
+    std::int32_t nSize = 0;            // grows with every Update
+    std::int32_t nLastValue1 = 0;      // the last record that Update applied
+    std::int32_t nLastValue2 = 0;
+    long nUpdates = 0;
+    std::map<std::pair<int, int>, std::int32_t> mapFields; // scripted GetField answers
+};
+
+struct MemKDataSeries {
+    long nUpdateRT = 0;
+    long nUpdateHist = 0;
+    long nMinData = 0;
+    long nSunrise = 0;
+    std::int32_t nLastValue1 = 0;
+    std::int32_t nLastValue2 = 0;
+    std::map<std::int32_t, std::int32_t> mapIndex; // FindIndex answers by value; else -1
+};
+
+struct MemSymbol {
+    std::string strId;
+    VUZorodir::StockAttr attr = {};
+    bool bHasAttr = true;                        // false: GetAttr gives null
+    std::map<int, std::int32_t> mapQuoteFields;  // unknown fields read 0
+    long nQuoteUpdates = 0;
+    std::map<int, MemTickSeries> mapTicks;       // made on first use
+    std::map<int, MemKDataSeries> mapKData;      // made on first use
+    std::map<int, long> mapTickRefs;             // AddTickRef minus RemoveTickRef, per tick id
+    std::map<int, long> mapKDataRefs;            // AddKDataRef minus RemoveKDataRef, per freq
+    std::int32_t nDBLotSize = 1000;
+};
+
+} // namespace zimem

@@ -1,0 +1,461 @@
+#include "stockkey/StockKey2.h"
+
+#include <cstring>
+
+#include <boost/make_shared.hpp>
+
+#include "stockkey/SharedRefs.h"
+
+using VUZorodir::IFormatHelper;
+using VUZorodir::ISymbolInstantKData;
+using VUZorodir::ISymbolTick;
+using VUZorodir::RTDataArgs;
+using VUZorodir::StockAttr;
+
+namespace {
+
+const int kKDataKind = 1;
+const int kQuoteUpdateMode = 1;
+const int kPriceRadix = 10;
+const int kAttrQuery = 0;
+const int kIdentifierWidth = sizeof(StockAttr::szSymbolID);
+const int kText2Width = sizeof(StockAttr::szText2);
+
+// A sole stock key (never copied) holds every reference alone.
+bool IsLastHolder(const boost::shared_ptr<CSharedRefs>& sharedRefs, const void* object) {
+    return !sharedRefs || sharedRefs->DropHolder(object);
+}
+
+// A text field of the attribute record, read no further than its width.
+CString FieldText(const char* field, int width) {
+    const void* end = std::memchr(field, '\0', static_cast<size_t>(width));
+    return CString(field, end ? static_cast<int>(static_cast<const char*>(end) - field) : width);
+}
+
+CString DecimalText(long value) {
+    CString text;
+    text.Format("%ld", value);
+    return text;
+}
+
+template <typename Map> typename Map::mapped_type Lookup(const Map& map, int key) {
+    typename Map::const_iterator found = map.find(key);
+    return found == map.end() ? nullptr : found->second;
+}
+
+} // namespace
+
+// --- Construction, copying and binding ---
+
+CStockKey2::CStockKey2() : m_pStockKey(nullptr), m_pQuote(nullptr) {}
+
+CStockKey2::CStockKey2(const CStockKey2& other)
+    : m_pStockKey(other.m_pStockKey), m_pQuote(other.m_pQuote), m_keyData(other.m_keyData) {
+    if (!m_pStockKey && !m_pQuote && m_keyData.GetTickMap().empty() &&
+        m_keyData.GetKDataMap().empty())
+        return;
+    if (!other.m_spSharedRefs)
+        other.m_spSharedRefs = boost::make_shared<CSharedRefs>();
+    m_spSharedRefs = other.m_spSharedRefs;
+    for (const auto& tick : m_keyData.GetTickMap())
+        m_spSharedRefs->AddHolder(tick.second);
+    for (const auto& kdata : m_keyData.GetKDataMap())
+        m_spSharedRefs->AddHolder(kdata.second);
+    if (m_pQuote)
+        m_spSharedRefs->AddHolder(m_pQuote);
+    if (m_pStockKey)
+        m_spSharedRefs->AddHolder(m_pStockKey);
+}
+
+CStockKey2& CStockKey2::operator=(const CStockKey2& other) {
+    if (this == &other)
+        return *this;
+    CStockKey2 copy(other);
+    Release();
+    std::swap(m_pStockKey, copy.m_pStockKey);
+    std::swap(m_pQuote, copy.m_pQuote);
+    std::swap(m_keyData, copy.m_keyData);
+    m_spSharedRefs.swap(copy.m_spSharedRefs);
+    return *this;
+}
+
+CStockKey2::~CStockKey2() { Release(); }
+
+CStockKey2* CStockKey2::Create(VUZorodir::IStockKey* key) { return key ? this : nullptr; }
+
+bool CStockKey2::Create(VUZorodir::IVUZorodir* service, const CString& symbol, bool) {
+    if (!service)
+        return false;
+    // Rebinding must not leak what an earlier binding took.
+    Release();
+    m_pStockKey = service->GetStockKey(symbol);
+    return true;
+}
+
+bool CStockKey2::UpdateQuote() {
+    if (!m_pStockKey)
+        return false;
+    if (!m_pQuote) {
+        if (!m_pStockKey->RequestQuote())
+            return false;
+        m_pQuote = m_pStockKey->GetQuote();
+        if (!m_pQuote)
+            return false;
+    }
+    return m_pQuote->Update(kQuoteUpdateMode) != 0;
+}
+
+bool CStockKey2::IsMyID(const CString& id) {
+    if (id.IsEmpty() || !m_pStockKey)
+        return false;
+    return m_pStockKey->IsMyID(id) != 0;
+}
+
+void CStockKey2::Release() {
+    CStockKeyData::TickMap& ticks = m_keyData.GetTickMap();
+    for (const auto& tick : ticks) {
+        if (IsLastHolder(m_spSharedRefs, tick.second))
+            tick.second->Release();
+    }
+    ticks.clear();
+    CStockKeyData::KDataMap& kdata = m_keyData.GetKDataMap();
+    for (const auto& entry : kdata) {
+        if (!IsLastHolder(m_spSharedRefs, entry.second))
+            continue;
+        entry.second->Release();
+        if (m_pStockKey)
+            m_pStockKey->RemoveKDataRef(kKDataKind, entry.first);
+    }
+    kdata.clear();
+    if (m_pQuote) {
+        if (IsLastHolder(m_spSharedRefs, m_pQuote))
+            m_pQuote->Release();
+        m_pQuote = nullptr;
+    }
+    if (m_pStockKey) {
+        if (IsLastHolder(m_spSharedRefs, m_pStockKey))
+            m_pStockKey->Release();
+        m_pStockKey = nullptr;
+    }
+}
+
+// --- Quote and attribute fields ---
+
+long CStockKey2::GetField(int fieldId) {
+    return m_pQuote ? m_pQuote->GetField(fieldId) : ziDadazAru2::kMissingValue;
+}
+
+long CStockKey2::GetPriceField(int fieldId) {
+    if (!m_pStockKey || !m_pQuote)
+        return ziDadazAru2::kMissingValue;
+    long value = m_pQuote->GetField(fieldId);
+    return IsPricelegal(value) ? value : ziDadazAru2::kMissingValue;
+}
+
+double CStockKey2::GetVolumeField(int fieldId) {
+    if (!m_pQuote)
+        return ziDadazAru2::kNoQuoteVolume;
+    long value = m_pQuote->GetField(fieldId);
+    return value < 0 ? ziDadazAru2::kMissingVolume : static_cast<double>(value);
+}
+
+CString CStockKey2::GetFieldString(IFormatHelper* formatHelper, int fieldId, int, int) {
+    if (!formatHelper || !m_pQuote)
+        return CString();
+    return DecimalText(m_pQuote->GetField(fieldId));
+}
+
+CString CStockKey2::GetPriceFieldString(IFormatHelper* formatHelper, int fieldId) {
+    if (!formatHelper || !m_pQuote)
+        return CString();
+    std::int32_t value = m_pQuote->GetField(fieldId);
+    if (!IsPricelegal(value) || !m_pStockKey)
+        return CString(ziDadazAru2::kNoPriceText);
+    const StockAttr* attr = m_pStockKey->GetAttr(kAttrQuery);
+    if (!attr)
+        return CString(ziDadazAru2::kNoPriceText);
+    std::int32_t spread = 0;
+    formatHelper->FindSpread(attr, value, &spread);
+    return formatHelper->FormatPrice(value, kPriceRadix, attr->nDecimal, spread);
+}
+
+CString CStockKey2::GetVolumeFieldString(IFormatHelper* formatHelper, int fieldId, int format1,
+                                         int format2) {
+    if (!formatHelper || !m_pQuote)
+        return CString();
+    std::int32_t value = m_pQuote->GetField(fieldId);
+    if (value < 0)
+        return CString();
+    return formatHelper->FormatVolume(static_cast<double>(value), format1, format2);
+}
+
+CString CStockKey2::GetPriceDiffString(IFormatHelper* formatHelper, long value1,
+                                       long value2) const {
+    const StockAttr* attr =
+        formatHelper && m_pStockKey ? m_pStockKey->GetAttr(kAttrQuery) : nullptr;
+    if (!attr)
+        return CString(ziDadazAru2::kNoPriceText);
+    return formatHelper->GetPriceDiffString(attr, static_cast<std::int32_t>(value1),
+                                            static_cast<std::int32_t>(value2));
+}
+
+long CStockKey2::FindSpread(IFormatHelper* formatHelper, long price, int* spread) {
+    const StockAttr* attr =
+        m_pStockKey && formatHelper ? m_pStockKey->GetAttr(kAttrQuery) : nullptr;
+    if (!attr)
+        return 1;
+    return formatHelper->FindSpread(attr, static_cast<std::int32_t>(price), spread);
+}
+
+const StockAttr* CStockKey2::GetAttr() {
+    return m_pStockKey ? m_pStockKey->GetAttr(kAttrQuery) : nullptr;
+}
+
+long CStockKey2::GetAttrField(int fieldId) {
+    const StockAttr* attr = GetAttr();
+    if (!attr)
+        return ziDadazAru2::kMissingValue;
+    switch (fieldId) {
+    case 110:
+        return attr->nAttr110;
+    case 111:
+        return attr->nAttr111;
+    case 112:
+        return attr->nAttr112;
+    default:
+        return ziDadazAru2::kMissingValue;
+    }
+}
+
+CString CStockKey2::GetAttrFieldString(int kind, int option, int) {
+    const StockAttr* attr = GetAttr();
+    if (!attr)
+        return CString(ziDadazAru2::kUndefinedText);
+    CString text;
+    if (kind == 1) {
+        text = FieldText(attr->szSymbolID, kIdentifierWidth);
+        if (option == 7) {
+            int point = text.ReverseFind('.');
+            if (point >= 0)
+                text = text.Left(point);
+        }
+    } else if (kind == 2) {
+        text = FieldText(attr->szText2, kText2Width);
+    } else {
+        text = ziDadazAru2::kUndefinedText;
+    }
+    text.TrimRight();
+    return text;
+}
+
+int CStockKey2::GetDecimalPoint() const {
+    const StockAttr* attr = m_pStockKey ? m_pStockKey->GetAttr(kAttrQuery) : nullptr;
+    return attr ? attr->nDecimal : 0;
+}
+
+long CStockKey2::GetDBLotSize(VUZorodir::FREQ_TYPE freq) const {
+    return m_pStockKey ? m_pStockKey->GetDBLotSize(freq) : 0;
+}
+
+long CStockKey2::GetTradingUnit() { return 1; }
+
+bool CStockKey2::IsTFXStockM() { return GetAttrField(110) == 6 && GetAttrField(111) == 1; }
+
+bool CStockKey2::IsPricelegal(long price) { return price > 0; }
+
+// --- Tick subscriptions ---
+
+bool CStockKey2::RefTickID(int tickId) {
+    if (!m_pStockKey || !m_pStockKey->AddTickRef(tickId))
+        return false;
+    ISymbolTick* tick = m_pStockKey->GetTick(tickId);
+    if (!tick)
+        return false;
+    if (!m_keyData.GetTickMap().emplace(tickId, tick).second)
+        tick->Release(); // already subscribed: the entry keeps its own object
+    return true;
+}
+
+bool CStockKey2::UnrefTickID(int tickId) {
+    if (!m_pStockKey || !m_pStockKey->RemoveTickRef(tickId))
+        return false;
+    CStockKeyData::TickMap& ticks = m_keyData.GetTickMap();
+    CStockKeyData::TickMap::iterator found = ticks.find(tickId);
+    if (found == ticks.end())
+        return true;
+    if (IsLastHolder(m_spSharedRefs, found->second))
+        found->second->Release();
+    ticks.erase(found);
+    return true;
+}
+
+long CStockKey2::GetTickField(int tickId, int selector1, int selector2) {
+    ISymbolTick* tick = Lookup(m_keyData.GetTickMap(), tickId);
+    return tick ? tick->GetField(selector1, selector2) : 0;
+}
+
+long CStockKey2::GetTickPriceField(int tickId, int selector1, int selector2) {
+    ISymbolTick* tick = m_pStockKey ? Lookup(m_keyData.GetTickMap(), tickId) : nullptr;
+    if (!tick)
+        return ziDadazAru2::kMissingValue;
+    long value = tick->GetField(selector1, selector2);
+    return IsPricelegal(value) ? value : ziDadazAru2::kMissingValue;
+}
+
+double CStockKey2::GetTickVolumeField(int tickId, int selector1, int selector2) {
+    ISymbolTick* tick = m_pStockKey ? Lookup(m_keyData.GetTickMap(), tickId) : nullptr;
+    return tick ? static_cast<double>(tick->GetField(selector1, selector2))
+                : ziDadazAru2::kMissingVolume;
+}
+
+CString CStockKey2::GetTickFieldString(IFormatHelper* formatHelper, int tickId, int selector1,
+                                       int selector2, int, int) {
+    if (!formatHelper)
+        return CString();
+    return DecimalText(GetTickField(tickId, selector1, selector2));
+}
+
+CString CStockKey2::GetTickPriceFieldString(IFormatHelper* formatHelper, int tickId,
+                                            int selector1, int selector2, int, int) {
+    if (!formatHelper)
+        return CString();
+    long value = GetTickField(tickId, selector1, selector2);
+    if (!IsPricelegal(value) || !m_pStockKey)
+        return CString(ziDadazAru2::kNoPriceText);
+    const StockAttr* attr = m_pStockKey->GetAttr(kAttrQuery);
+    if (!attr)
+        return CString(ziDadazAru2::kNoPriceText);
+    std::int32_t spread = 0;
+    formatHelper->FindSpread(attr, static_cast<std::int32_t>(value), &spread);
+    return formatHelper->FormatPrice(static_cast<std::int32_t>(value), kPriceRadix,
+                                     attr->nDecimal, spread);
+}
+
+CString CStockKey2::GetTickVolumeFieldString(IFormatHelper* formatHelper, int tickId,
+                                             int selector1, int selector2, int format1,
+                                             int format2) {
+    if (!formatHelper)
+        return CString();
+    return formatHelper->FormatVolume(GetTickVolumeField(tickId, selector1, selector2), format1,
+                                      format2);
+}
+
+int CStockKey2::GetTickSize(int tickId) {
+    ISymbolTick* tick = Lookup(m_keyData.GetTickMap(), tickId);
+    return tick ? tick->GetTickSize() : 0;
+}
+
+bool CStockKey2::OnSymbolTickNotify(RTDataArgs* records, int count,
+                                    std::vector<RTDataArgs*>& appliedRecords) {
+    if (!records)
+        return false;
+    const CStockKeyData::TickMap& ticks = m_keyData.GetTickMap();
+    for (RTDataArgs* record = records; record < records + (count > 0 ? count : 0); ++record) {
+        CStockKeyData::TickMap::const_iterator found = ticks.find(record->nTickID);
+        if (found == ticks.end())
+            continue;
+        found->second->Update(record->nValue1, record->nValue2);
+        if (record->nTickID == 1)
+            UpdateRTK(record->nValue1, record->nValue2);
+        appliedRecords.push_back(record);
+    }
+    bool quoted = UpdateQuote();
+    return !appliedRecords.empty() || quoted;
+}
+
+bool CStockKey2::OnSymbolTickListNotify(RTDataArgs* record,
+                                        std::vector<RTDataArgs*>& appliedRecords) {
+    if (!record)
+        return false;
+    ISymbolTick* tick = Lookup(m_keyData.GetTickMap(), record->nTickID);
+    if (!tick)
+        return false;
+    tick->Update(record->nValue1, record->nValue2);
+    if (record->nTickID == 1)
+        UpdateRTK(record->nValue1, record->nValue2);
+    appliedRecords.push_back(record);
+    return true;
+}
+
+bool CStockKey2::UpdateTick(int tickId, int value1, int value2) {
+    ISymbolTick* tick = m_pStockKey ? Lookup(m_keyData.GetTickMap(), tickId) : nullptr;
+    if (!tick)
+        return false;
+    tick->Update(value1, value2);
+    return true;
+}
+
+// --- K-line references and symbol notifications ---
+
+bool CStockKey2::AddRefKData(int freq) {
+    if (!m_pStockKey || !m_pStockKey->AddKDataRef(kKDataKind, freq))
+        return false;
+    ISymbolInstantKData* kdata = m_pStockKey->GetKData(kKDataKind, freq);
+    if (!kdata)
+        return false;
+    // The service expects these two on every object it hands out, before it is kept.
+    kdata->UpdateRT(1, 0);
+    kdata->UpdateHist(0, 0, -1, -1, 0);
+    if (!m_keyData.GetKDataMap().emplace(freq, kdata).second)
+        kdata->Release(); // already referenced: the entry keeps its own object
+    return true;
+}
+
+ISymbolInstantKData* CStockKey2::GetKData(int freq) {
+    return m_pStockKey ? Lookup(m_keyData.GetKDataMap(), freq) : nullptr;
+}
+
+bool CStockKey2::RemoveRefKData(int freq) {
+    if (!m_pStockKey || !m_pStockKey->RemoveKDataRef(kKDataKind, freq))
+        return false;
+    CStockKeyData::KDataMap& kdata = m_keyData.GetKDataMap();
+    CStockKeyData::KDataMap::iterator found = kdata.find(freq);
+    if (found == kdata.end())
+        return false;
+    if (IsLastHolder(m_spSharedRefs, found->second))
+        found->second->Release();
+    kdata.erase(found);
+    return true;
+}
+
+bool CStockKey2::RefTAData(int) { return true; }
+
+bool CStockKey2::UpdateRTK(int value1, int value2) {
+    for (const auto& entry : m_keyData.GetKDataMap())
+        entry.second->UpdateRT(value1, value2);
+    return true;
+}
+
+bool CStockKey2::UpdateHistK(long hist1, long hist2, int hist3, int hist4, long hist5) {
+    for (const auto& entry : m_keyData.GetKDataMap())
+        entry.second->UpdateHist(static_cast<std::int32_t>(hist1), static_cast<std::int32_t>(hist2),
+                                 hist3, hist4, static_cast<std::int32_t>(hist5));
+    return true;
+}
+
+bool CStockKey2::OnHistDataChangeNotify(int freq, long hist1, long hist2, long lookupValue,
+                                        int hist3, int hist4, long hist5, int& index1,
+                                        int& index2) {
+    ISymbolInstantKData* kdata = Lookup(m_keyData.GetKDataMap(), freq);
+    if (!kdata)
+        return false;
+    kdata->UpdateHist(static_cast<std::int32_t>(hist1), static_cast<std::int32_t>(hist2), hist3,
+                      hist4, static_cast<std::int32_t>(hist5));
+    index1 = kdata->FindIndex(static_cast<std::int32_t>(hist2), -1);
+    index2 = kdata->FindIndex(static_cast<std::int32_t>(lookupValue), -1);
+    return true;
+}
+
+bool CStockKey2::OnMinDataNotify() {
+    for (const auto& entry : m_keyData.GetKDataMap())
+        entry.second->OnMinData();
+    return true;
+}
+
+bool CStockKey2::OnSymbolSunriseNotify() {
+    for (const auto& entry : m_keyData.GetKDataMap())
+        entry.second->OnSunrise();
+    return UpdateQuote();
+}
+
+bool CStockKey2::OnSymbolQuoteNotify() { return UpdateQuote(); }

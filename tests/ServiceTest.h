@@ -1,0 +1,31 @@
+// The fixture of every test that reaches the service: an in-memory service with its call
+// log, and a check at tear-down that every reference it handed out was given back exactly
+// once and nothing was called after its release. Objects that hold references are locals
+// of the test body, so they are gone before TearDown runs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "sim/MemFormatHelper.h"
+#include "sim/MemService.h"
+
+class ServiceTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        EXPECT_TRUE(service.Balanced()) << service.Report();
+    }
+
+    // The log from here on, for comparing one behaviour's calls.
+    void StartLog() {
+        service.ClearLog();
+        service.EnableLog(true);
+    }
+    std::vector<std::string> TakeLog() { return service.TakeLog(); }
+
+    zimem::CMemService service;
+    zimem::CMemFormatHelper format{&service};
+};
