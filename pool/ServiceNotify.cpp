@@ -1,0 +1,47 @@
+// CStockkeyPoolMgr2: the service-wide messages that renew stock keys.
+#include <cstdint>
+#include <cstring>
+
+#include "pool/StockKeyProxy.h"
+#include "pool/StockkeyPoolMgr2.h"
+#include "stockkey/StockKey2.h"
+
+namespace {
+
+const UINT kRenewByAttribute = 1;
+const UINT kRenewListed = 2;
+const int kMaxListed = 10;
+const int kListedOffset = 4;
+const int kListedStride = 19;
+
+} // namespace
+
+long CStockkeyPoolMgr2::DoZQSDataNotify(UINT message, LONG_PTR data) {
+    if ((message != kRenewByAttribute && message != kRenewListed) || data == 0)
+        return 0;
+    // The payload is unaligned little-endian bytes: read it byte-wise.
+    const unsigned char* payload = reinterpret_cast<const unsigned char*>(data);
+    if (message == kRenewByAttribute) {
+        std::int16_t value;
+        std::memcpy(&value, payload, sizeof value);
+        for (const auto& entry : m_mapPool) {
+            boost::shared_ptr<CStockKey2> stockKey = entry.second->GetStockKeyPtr();
+            if (stockKey->GetAttrField(112) == value)
+                RenewPoolStockKey(entry.first);
+        }
+        return 1;
+    }
+    std::int32_t count;
+    std::memcpy(&count, payload, sizeof count);
+    if (count < 1 || count > kMaxListed)
+        return 0;
+    for (int i = 0; i < count; ++i) {
+        char text[kListedStride + 1] = {};
+        std::memcpy(text, payload + kListedOffset + kListedStride * i, kListedStride);
+        CString symbolId(text);
+        symbolId.TrimRight();
+        if (m_mapPool.find(symbolId) != m_mapPool.end())
+            RenewPoolStockKey(symbolId);
+    }
+    return 1;
+}

@@ -1,0 +1,134 @@
+// CStockkeyPoolMgr2: the host's one source of stock keys. It keeps a registry from symbol
+// text (exact, case-sensitive) to one shared stock key with a use count, so that every window
+// of a symbol uses the same stock key; an unused store (CUnusedStockKeyPool) of stock keys
+// that left the registry, still bound, for reuse; and the symbol lists it registered with the
+// quote proxy, by list number.
+//
+// Owns: its registry entries (shared with managers copied from it), a share of the unused
+// store (likewise shared), its own copy of the quote-list map, and a pointer to the service,
+// which it never owns and never copies. The host gets raw CStockKey2 pointers that it must
+// not delete; one stays valid only while the symbol's entry holds that stock key.
+//
+// One thread at a time may use a manager and every manager copied from it.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "module/Export.h"
+#include "platform/String.h"
+#include "platform/WinTypes.h"
+#include "service/Interfaces.h"
+
+class CStockKey2;
+class CStockKeyProxy;
+class CUnusedStockKeyPool;
+
+class ZIDADAZARU2_API CStockkeyPoolMgr2 {
+public:
+    // --- Construction, copying and the service ---
+
+    // An empty registry and a new unused store of the given maximum (0: keep nothing;
+    // negative: no limit). No service until Init.
+    explicit CStockkeyPoolMgr2(int maxUnusedPoolSize = 0);
+    // Shares the source's entries and unused store, copies its quote lists; no service.
+    CStockkeyPoolMgr2(const CStockkeyPoolMgr2& other);
+    // Takes the source's entries, store and lists as a copy does; keeps its own service.
+    CStockkeyPoolMgr2& operator=(const CStockkeyPoolMgr2& other);
+    // Exchanges registries, stores and quote lists; the services stay where they are.
+    void swap(CStockkeyPoolMgr2& other);
+    // Calls neither the service nor the proxy: lists still registered stay registered.
+    ~CStockkeyPoolMgr2();
+
+    // Sets the service for stock keys made from now on. False (and no change) for null.
+    bool Init(VUZorodir::IVUZorodir* service);
+
+    // --- Single symbols ---
+
+    // Takes one use of the symbol. A registered symbol: +1 use and a quote refresh.
+    // Otherwise a stock key is taken from the unused store (same full identifier) or made
+    // and bound, its quote refreshed, and a new entry made with one use and `keep`.
+    // Needs a service. False for an empty text, without a service, or when no stock key
+    // can be made (then nothing is registered). A symbol the service does not know still
+    // gets an entry, with an unbound stock key.
+    bool AddPoolStockKey(const CString& symbolId, bool keep, bool createFlag);
+    // Gives one use back. At zero uses an entry made without `keep` leaves the registry and
+    // its stock key goes to the unused store. True also for an unregistered symbol; false
+    // only for an empty text. Needs no service.
+    bool DelPoolStockKey(const CString& symbolId);
+    // As above, for the entry registered under the stock key's identifier without its last
+    // "."-suffix. False for null.
+    bool DelPoolStockKey(CStockKey2* stockKey);
+    // The symbol's stock key, or null. Takes no use, refreshes nothing.
+    CStockKey2* GetPoolStockKey(const CString& symbolId) const;
+    // The stock key of the first entry (in symbol order) whose second attribute text
+    // equals `attrText`, or null. Walks the whole registry; takes no use.
+    CStockKey2* Search(const CString& attrText) const;
+    // The use count of the entry registered under the stock key's identifier without its
+    // last "."-suffix (zero or below for a kept entry without uses), or 0.
+    long UseCount(CStockKey2* stockKey) const;
+    // Takes one use of each symbol of the comma-separated list that has no entry yet;
+    // registered symbols get no further use. Does nothing without a service.
+    void CheckStockkey(const CString& list, bool createFlag);
+    // Erases every entry and empties the unused store (for every manager sharing it);
+    // the service and the quote lists stay.
+    void ClearPoolStockKey();
+
+    // --- Reclamation, renewal and the unused store's maximum ---
+
+    // Moves every entry with no use left (kept or not) to the unused store, in symbol order.
+    void ReclaimPoolStockKey();
+    // Gives a registered symbol a new stock key (from the unused store or newly bound, its
+    // quote refreshed); the entry keeps its use count and keep flag, and lets go of the
+    // former stock key. False without a service, for an unregistered symbol, or when no
+    // stock key can be made; the entry is then unchanged.
+    bool RenewPoolStockKey(const CString& symbolId);
+    // Sets the unused store's maximum (see CUnusedStockKeyPool) and trims it at once.
+    void SetMaxUnusedPoolSize(int maxSize);
+    int GetMaxUnusedPoolSize() const;
+
+    // --- Symbol lists and the quote proxy ---
+
+    // Registers the list with the proxy, takes one use of each symbol (with `keep`), then
+    // ends the list at the proxy. True when every use was taken. Needs a service.
+    bool AddPoolStockKeys(const CString& list, bool keep);
+    // Does nothing; true.
+    bool UpdatePoolStockKeys(const CString& list, bool keep);
+    // Registers the list with the proxy, takes one use of each symbol, and remembers the
+    // list under the number the proxy gave, which it returns. 0 without a service.
+    unsigned long AddQuoteListWithData(const CString& list, bool proxyFlag, bool createFlag);
+    // Replaces a remembered list once the proxy takes it: uses for symbols new to it, uses
+    // given back for symbols it lost, then entries for every symbol still without one.
+    // False without a service, for an unknown number, or when the proxy refuses.
+    bool UpdateQuoteListWithData(unsigned long listNumber, const CString& list, bool proxyFlag,
+                                 bool createFlag);
+    // Gives back one use per symbol of the list, forgets it and ends it at the proxy.
+    // True when the list was known and every use was given back. Needs no service.
+    bool RemoveQuoteListWithData(unsigned long listNumber);
+    // Passes a data update request for the list to the proxy. Needs no service.
+    void UpdateStocksData(long value, const CString& list);
+
+    // --- Service-wide notifications ---
+
+    // Message 1: `data` points at a signed 16-bit value; every entry whose stock key has it
+    // as attribute field 112 is renewed. Message 2: `data` points at a count (1 to 10) and
+    // that many 19-byte symbol texts; each registered one is renewed. 1 when handled, 0 for
+    // another message, a null payload or a count out of range.
+    long DoZQSDataNotify(UINT message, LONG_PTR data);
+
+private:
+    // Reads the books for tests; defined by the test suite, never by the library.
+    friend class CPoolInspector;
+
+    VUZorodir::IVUZorodir* GetIVUZorodir();
+    void SetIVUZorodir(VUZorodir::IVUZorodir* service);
+    boost::shared_ptr<CStockKey2> CreateStockKey(const CString& symbolId, bool createFlag);
+    std::vector<CString> GetTokens(const CString& text, char separator) const;
+
+    VUZorodir::IVUZorodir* m_pService;
+    std::map<CString, boost::shared_ptr<CStockKeyProxy>> m_mapPool;
+    boost::shared_ptr<CUnusedStockKeyPool> m_spUnusedPool;
+    std::map<DWORD, CString> m_mapQuoteList;
+};

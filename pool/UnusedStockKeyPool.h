@@ -1,0 +1,50 @@
+// CUnusedStockKeyPool: the stock keys that have left a manager's registry and wait, still
+// bound to the service, for a later request of the same symbol. Newest first.
+//
+// The maximum has three meanings: 0 keeps nothing (a stored stock key is dropped at once);
+// a negative maximum means no limit; any other value bounds the number of entries, the
+// oldest being dropped first. (The count is compared with the maximum as unsigned numbers.)
+//
+// Owns a share of every stored stock key; a stock key that it drops and that nobody else
+// holds is destroyed and gives back its service references. PutStockKey, TakeStockKey,
+// SetMaxSize and Clear change the contents; the store never calls the service itself.
+#pragma once
+
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "platform/String.h"
+
+class CStockKey2;
+
+class CUnusedStockKeyPool {
+public:
+    explicit CUnusedStockKeyPool(int maxSize);
+    ~CUnusedStockKeyPool();
+
+    // Takes out the newest stock key whose full identifier equals `symbolId` exactly,
+    // or gives an empty pointer and leaves the store as it was.
+    boost::shared_ptr<CStockKey2> TakeStockKey(const CString& symbolId);
+    // Stores `stockKey` as the newest entry, then trims the store to its maximum.
+    void PutStockKey(boost::shared_ptr<CStockKey2> stockKey);
+    // Sets the maximum and trims to it at once; a larger maximum brings nothing back.
+    void SetMaxSize(int maxSize);
+    int GetMaxSize() const { return m_nMaxSize; }
+    // Drops every entry; the maximum stays.
+    void Clear();
+
+    // The stored stock keys, newest first.
+    const std::vector<boost::shared_ptr<CStockKey2>>& GetStockKeys() const {
+        return m_vecStockKey;
+    }
+
+private:
+    CUnusedStockKeyPool(const CUnusedStockKeyPool&) = delete;
+    CUnusedStockKeyPool& operator=(const CUnusedStockKeyPool&) = delete;
+
+    void Trim();
+
+    std::vector<boost::shared_ptr<CStockKey2>> m_vecStockKey;
+    int m_nMaxSize;
+};

@@ -1,0 +1,81 @@
+// CPoolInspector: reads a pool manager's books for tests: the registry's symbols with their
+// use counts, keep flags and stock keys, the unused store newest first, and the quote lists.
+// It only reads; the manager names it a friend.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pool/StockKeyProxy.h"
+#include "pool/StockkeyPoolMgr2.h"
+#include "pool/UnusedStockKeyPool.h"
+#include "stockkey/StockKey2.h"
+
+struct PoolEntryView {
+    std::string strSymbol;
+    int nUseCount;
+    bool bKeep;
+    CStockKey2* pStockKey;
+};
+
+class CPoolInspector {
+public:
+    explicit CPoolInspector(const CStockkeyPoolMgr2& pool) : m_pool(pool) {}
+
+    std::vector<PoolEntryView> Entries() const {
+        std::vector<PoolEntryView> entries;
+        for (const auto& entry : m_pool.m_mapPool)
+            entries.push_back({entry.first.GetString(), entry.second->m_nUseCount,
+                               entry.second->m_bKeep, entry.second->GetStockKey()});
+        return entries;
+    }
+    std::vector<std::string> Symbols() const {
+        std::vector<std::string> symbols;
+        for (const auto& entry : m_pool.m_mapPool)
+            symbols.push_back(entry.first.GetString());
+        return symbols;
+    }
+    // The use count of the entry registered under exactly `symbol`; -999 when none.
+    int UseCountOf(const std::string& symbol) const {
+        auto found = m_pool.m_mapPool.find(CString(symbol.c_str()));
+        return found == m_pool.m_mapPool.end() ? -999 : found->second->m_nUseCount;
+    }
+    bool KeepOf(const std::string& symbol) const {
+        auto found = m_pool.m_mapPool.find(CString(symbol.c_str()));
+        return found != m_pool.m_mapPool.end() && found->second->m_bKeep;
+    }
+    // The unused store, newest first.
+    std::vector<CStockKey2*> Unused() const {
+        std::vector<CStockKey2*> keys;
+        for (const auto& stockKey : m_pool.m_spUnusedPool->GetStockKeys())
+            keys.push_back(stockKey.get());
+        return keys;
+    }
+    // The full identifiers of the unused store's stock keys, newest first.
+    std::vector<std::string> UnusedIds() const {
+        std::vector<std::string> ids;
+        for (const auto& stockKey : m_pool.m_spUnusedPool->GetStockKeys())
+            ids.push_back(stockKey->GetAttrFieldString(1, 8, -1).GetString());
+        return ids;
+    }
+    std::map<unsigned long, std::string> QuoteLists() const {
+        std::map<unsigned long, std::string> lists;
+        for (const auto& list : m_pool.m_mapQuoteList)
+            lists[list.first] = list.second.GetString();
+        return lists;
+    }
+    bool SharesEntriesWith(const CStockkeyPoolMgr2& other, const std::string& symbol) const {
+        auto mine = m_pool.m_mapPool.find(CString(symbol.c_str()));
+        auto theirs = other.m_mapPool.find(CString(symbol.c_str()));
+        return mine != m_pool.m_mapPool.end() && theirs != other.m_mapPool.end() &&
+               mine->second == theirs->second;
+    }
+    bool SharesStoreWith(const CStockkeyPoolMgr2& other) const {
+        return m_pool.m_spUnusedPool == other.m_spUnusedPool;
+    }
+    VUZorodir::IVUZorodir* Service() const { return m_pool.m_pService; }
+
+private:
+    const CStockkeyPoolMgr2& m_pool;
+};
