@@ -25,3 +25,11 @@ int CSharedRefs::Holders(const void* object) const {
     auto found = m_mapHolders.find(object);
     return found == m_mapHolders.end() ? 1 : found->second;
 }
+
+void CSharedRefs::MarkKDataRefGone(const void* object) {
+    m_setKDataRefGone.insert(object);
+}
+
+bool CSharedRefs::TakeKDataRefGone(const void* object) {
+    return m_setKDataRefGone.erase(object) != 0;
+}

@@ -26,6 +26,12 @@ bool IsLastHolder(const boost::shared_ptr<CSharedRefs>& sharedRefs, const void* 
     return !sharedRefs || sharedRefs->DropHolder(object);
 }
 
+// Whether the key's K-data reference that goes with `kdata` is still to be given back: a
+// copy's RemoveRefKData may have given it back while this stock key still held the object.
+bool KDataRefHeld(const boost::shared_ptr<CSharedRefs>& sharedRefs, const void* kdata) {
+    return !sharedRefs || !sharedRefs->TakeKDataRefGone(kdata);
+}
+
 // A text field of the attribute record, read no further than its width.
 CString FieldText(const char* field, int width) {
     const void* end = std::memchr(field, '\0', static_cast<size_t>(width));
@@ -123,7 +129,7 @@ void CStockKey2::Release() {
         if (!IsLastHolder(m_spSharedRefs, entry.second))
             continue;
         entry.second->Release();
-        if (m_pStockKey)
+        if (m_pStockKey && KDataRefHeld(m_spSharedRefs, entry.second))
             m_pStockKey->RemoveKDataRef(kKDataKind, entry.first);
     }
     kdata.clear();
@@ -412,8 +418,13 @@ bool CStockKey2::RemoveRefKData(int freq) {
     CStockKeyData::KDataMap::iterator found = kdata.find(freq);
     if (found == kdata.end())
         return false;
-    if (IsLastHolder(m_spSharedRefs, found->second))
+    if (IsLastHolder(m_spSharedRefs, found->second)) {
+        if (m_spSharedRefs) // given back just now: a mark from a copy is spent
+            m_spSharedRefs->TakeKDataRefGone(found->second);
         found->second->Release();
+    } else {
+        m_spSharedRefs->MarkKDataRefGone(found->second);
+    }
     kdata.erase(found);
     return true;
 }
