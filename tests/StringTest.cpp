@@ -13,38 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/String.h"
-
-// --- A global operator new that counts, to see which copies reach the heap ---
-
-namespace {
-long g_nAllocations = 0;
-
-void* CountedAllocation(std::size_t size) {
-    ++g_nAllocations;
-    if (void* block = std::malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    return CountedAllocation(size);
-}
-void* operator new[](std::size_t size) {
-    return CountedAllocation(size);
-}
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block) noexcept {
-    std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-    std::free(block);
-}
+#include "tests/AllocationHooks.h"
 
 namespace {
 
@@ -450,24 +419,24 @@ TEST(StringTest, CopyingASymbolTextOfFifteenCharactersTouchesNoHeap) {
     const CString fifteen(kFifteen);
     CString target("S2");
 
-    long before = g_nAllocations;
+    long before = testalloc::Count();
     {
         CString copy(fifteen);
         target = copy;
         CString moved(static_cast<CString&&>(copy));
         EXPECT_EQ(moved.GetLength(), 15);
     }
-    EXPECT_EQ(g_nAllocations - before, 0);
+    EXPECT_EQ(testalloc::Count() - before, 0);
     EXPECT_EQ(TextOf(target), kFifteen);
 
     // The counter sees the library's own allocations: one character more needs the heap.
     const CString sixteen(kSixteen);
-    before = g_nAllocations;
+    before = testalloc::Count();
     {
         CString copy(sixteen);
         EXPECT_EQ(copy.GetLength(), 16);
     }
-    EXPECT_GE(g_nAllocations - before, 1);
+    EXPECT_GE(testalloc::Count() - before, 1);
 }
 
 } // namespace
