@@ -1,0 +1,32 @@
+#include "bench/BenchMeter.h"
+
+#include "bench/AllocationCount.h"
+#include "bench/BenchCheck.h"
+#include "sim/MemFormatHelper.h"
+#include "sim/MemService.h"
+
+CBenchMeter::CBenchMeter(benchmark::State& state, const zimem::CMemService& service,
+                         double opsPerIteration, const zimem::CMemFormatHelper* format)
+    : m_state(state), m_service(service), m_pFormat(format), m_dOps(opsPerIteration),
+      m_nAllocations(0), m_nCalls(ServiceCalls()), m_nFaults(service.Faults().size()) {
+    // Read last, so that nothing above is counted.
+    m_nAllocations = zibench::AllocationCount();
+}
+
+CBenchMeter::~CBenchMeter() {
+    const std::size_t allocations = zibench::AllocationCount() - m_nAllocations;
+    const long calls = ServiceCalls() - m_nCalls;
+    const double ops = static_cast<double>(m_state.iterations()) * m_dOps;
+    m_state.counters["ops"] = m_dOps;
+    m_state.counters["allocs"] = ops > 0 ? static_cast<double>(allocations) / ops : 0.0;
+    m_state.counters["calls"] = ops > 0 ? static_cast<double>(calls) / ops : 0.0;
+    zibench::Check(m_state, m_service.Faults().size() == m_nFaults,
+                   "the service flagged a fault during the timed loop");
+}
+
+long CBenchMeter::ServiceCalls() const {
+    long total = m_pFormat ? m_pFormat->Calls() : 0;
+    for (int op = 0; op < zimem::kOpCount; ++op)
+        total += m_service.Calls(static_cast<zimem::Op>(op));
+    return total;
+}

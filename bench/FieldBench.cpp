@@ -1,0 +1,104 @@
+// The getters behind every repaint of every cell, beside the same service and format helper
+// calls made directly: the price texts of a quote field and of a tick field (price_text),
+// and a quote field, a price field and an attribute field as numbers (field_get).
+#include <cstdint>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/BenchCheck.h"
+#include "bench/BenchMeter.h"
+#include "bench/SymbolMarket.h"
+
+namespace {
+
+const int kPriceRadix = 10;
+const long kMissingValue = -2147483647L - 1;
+
+// --- price_text: GetPriceFieldString and GetTickPriceFieldString; per pair ---
+
+void PriceTextLib(benchmark::State& state) {
+    CSymbolMarket market;
+    CStockKey2& stockKey = market.StockKey();
+    VUZorodir::IFormatHelper* format = market.FormatHelper();
+    zibench::Check(state,
+                   stockKey.GetPriceFieldString(format, CSymbolMarket::kPriceField) == "1234.56" &&
+                       stockKey.GetTickPriceFieldString(format, CSymbolMarket::kPriceTick, 0, 0, 0,
+                                                        0) == "1234.00",
+                   "the price texts");
+    CBenchMeter meter(state, market.Service(), 1, &market.Format());
+    for (auto _ : state) {
+        CString price = stockKey.GetPriceFieldString(format, CSymbolMarket::kPriceField);
+        CString tick =
+            stockKey.GetTickPriceFieldString(format, CSymbolMarket::kPriceTick, 0, 0, 0, 0);
+        benchmark::DoNotOptimize(price.GetString());
+        benchmark::DoNotOptimize(tick.GetString());
+    }
+}
+
+CString BasePriceText(VUZorodir::IFormatHelper* format, VUZorodir::IStockKey* key,
+                      std::int32_t value) {
+    if (value <= 0)
+        return CString("--");
+    const VUZorodir::StockAttr* attr = key->GetAttr(0);
+    if (!attr)
+        return CString("--");
+    std::int32_t spread = 0;
+    format->FindSpread(attr, value, &spread);
+    return format->FormatPrice(value, kPriceRadix, attr->nDecimal, spread);
+}
+
+void PriceTextBase(benchmark::State& state) {
+    CSymbolMarket market;
+    VUZorodir::IFormatHelper* format = market.FormatHelper();
+    VUZorodir::IStockKey* key = market.Key();
+    VUZorodir::ISymbolQuote* quote = market.Quote();
+    const CSymbolMarket::TickMap& ticks = market.Ticks();
+    CBenchMeter meter(state, market.Service(), 1, &market.Format());
+    for (auto _ : state) {
+        CString price = BasePriceText(format, key, quote->GetField(CSymbolMarket::kPriceField));
+        CSymbolMarket::TickMap::const_iterator found = ticks.find(CSymbolMarket::kPriceTick);
+        CString tick =
+            BasePriceText(format, key, found == ticks.end() ? 0 : found->second->GetField(0, 0));
+        benchmark::DoNotOptimize(price.GetString());
+        benchmark::DoNotOptimize(tick.GetString());
+    }
+}
+
+// --- field_get: GetField, GetPriceField and GetAttrField; per call ---
+
+void FieldGetLib(benchmark::State& state) {
+    CSymbolMarket market;
+    CStockKey2& stockKey = market.StockKey();
+    zibench::Check(state,
+                   stockKey.GetField(CSymbolMarket::kPriceField) == 123456 &&
+                       stockKey.GetPriceField(CSymbolMarket::kPriceField) == 123456 &&
+                       stockKey.GetAttrField(CSymbolMarket::kAttrField) == 6,
+                   "the field values");
+    CBenchMeter meter(state, market.Service(), 3);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(stockKey.GetField(CSymbolMarket::kPriceField));
+        benchmark::DoNotOptimize(stockKey.GetPriceField(CSymbolMarket::kPriceField));
+        benchmark::DoNotOptimize(stockKey.GetAttrField(CSymbolMarket::kAttrField));
+    }
+}
+
+void FieldGetBase(benchmark::State& state) {
+    CSymbolMarket market;
+    VUZorodir::IStockKey* key = market.Key();
+    VUZorodir::ISymbolQuote* quote = market.Quote();
+    CBenchMeter meter(state, market.Service(), 3);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(static_cast<long>(quote->GetField(CSymbolMarket::kPriceField)));
+        const long price = quote->GetField(CSymbolMarket::kPriceField);
+        benchmark::DoNotOptimize(price > 0 ? price : kMissingValue);
+        const VUZorodir::StockAttr* attr = key->GetAttr(0);
+        benchmark::DoNotOptimize(attr ? static_cast<long>(attr->nAttr110) : kMissingValue);
+    }
+}
+
+} // namespace
+
+BENCHMARK(PriceTextLib)->Name("price_text/lib");
+BENCHMARK(PriceTextBase)->Name("price_text/base");
+BENCHMARK(FieldGetLib)->Name("field_get/lib");
+BENCHMARK(FieldGetBase)->Name("field_get/base");

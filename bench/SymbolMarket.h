@@ -1,0 +1,58 @@
+// CSymbolMarket: one symbol bound twice over the same service: by a stock key, and by hand
+// for the baselines, each side with references of its own. Both sides hold the same
+// subscriptions: tick ids 1 to 8, K-line frequencies 1, 5 and 100, and the quote.
+// It also holds a burst of real-time tick records for the notifications: 64 records, a
+// quarter of them of tick id 1 and the others spread over tick ids 2 to 16, half of which
+// are not subscribed.
+//
+// Owns the service, the format helper, the stock key and the baseline's references; the
+// destructor gives them back and checks that the service's ledger is balanced.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "sim/MemFormatHelper.h"
+#include "sim/MemService.h"
+#include "stockkey/StockKey2.h"
+
+class CSymbolMarket {
+public:
+    typedef std::map<int, VUZorodir::ISymbolTick*> TickMap;
+    typedef std::map<int, VUZorodir::ISymbolInstantKData*> KDataMap;
+
+    static const int kPriceField = 1;  // a quote field with a price of 1234.56
+    static const int kAttrField = 110; // an attribute field that the record holds
+    static const int kPriceTick = 1;   // a subscribed tick id whose field (0, 0) is a price
+    static const int kRecordCount = 64;
+
+    CSymbolMarket();
+    ~CSymbolMarket();
+
+    CSymbolMarket(const CSymbolMarket&) = delete;
+    CSymbolMarket& operator=(const CSymbolMarket&) = delete;
+
+    zimem::CMemService& Service() { return m_service; }
+    const zimem::CMemFormatHelper& Format() const { return m_format; }
+    // The format helper as callers see it, through its interface.
+    VUZorodir::IFormatHelper* FormatHelper();
+    CStockKey2& StockKey() { return m_stockKey; }
+
+    // The baseline's own references.
+    VUZorodir::IStockKey* Key() { return m_pKey; }
+    VUZorodir::ISymbolQuote* Quote() { return m_pQuote; }
+    TickMap& Ticks() { return m_mapTicks; }
+    KDataMap& KData() { return m_mapKData; }
+
+    VUZorodir::RTDataArgs* Records() { return m_vecRecords.data(); }
+
+private:
+    zimem::CMemService m_service;
+    zimem::CMemFormatHelper m_format;
+    CStockKey2 m_stockKey;
+    VUZorodir::IStockKey* m_pKey;
+    VUZorodir::ISymbolQuote* m_pQuote;
+    TickMap m_mapTicks;
+    KDataMap m_mapKData;
+    std::vector<VUZorodir::RTDataArgs> m_vecRecords;
+};
