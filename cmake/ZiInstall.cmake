@@ -1,0 +1,61 @@
+# Install rules and the package: headers under include/ziDadazAru2/ in the source layout (the
+# headers include one another as "platform/String.h"), the library, the stand-in DAZedud, the
+# in-memory service for hosts' own tests, a CMake package with namespaced targets
+# (ziDadazAru2::ziDadazAru2, ziDadazAru2::DAZedud, ziDadazAru2::memservice) and pkg-config files.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(ZI_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/ziDadazAru2 CACHE STRING
+  "Where the CMake package goes, below the install prefix")
+set(ZI_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig CACHE STRING
+  "Where the pkg-config files go, below the install prefix")
+
+# The include directory that the targets name for their installed form.
+if(NOT CMAKE_INSTALL_INCLUDEDIR STREQUAL "include")
+  message(FATAL_ERROR "The targets' install include path is include/ziDadazAru2")
+endif()
+
+foreach(folder platform service stockkey pool proxy module sim)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2
+    COMPONENT ziDadazAru2_Development
+    FILES_MATCHING PATTERN "*.h"
+    # The application object is the module's own, never a host's.
+    PATTERN "ZoRezovEda2ZeApp.h" EXCLUDE)
+endforeach()
+
+set_target_properties(ziDadazAru2_memservice PROPERTIES EXPORT_NAME memservice)
+install(TARGETS ziDadazAru2 DAZedud ziDadazAru2_memservice
+  EXPORT ziDadazAru2Targets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ziDadazAru2_Runtime
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ziDadazAru2_Runtime
+    NAMELINK_COMPONENT ziDadazAru2_Development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ziDadazAru2_Development)
+
+install(EXPORT ziDadazAru2Targets
+  NAMESPACE ziDadazAru2::
+  DESTINATION ${ZI_INSTALL_CMAKEDIR}
+  COMPONENT ziDadazAru2_Development)
+
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/ziDadazAru2Config.cmake.in
+  ${PROJECT_BINARY_DIR}/ziDadazAru2Config.cmake
+  INSTALL_DESTINATION ${ZI_INSTALL_CMAKEDIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/ziDadazAru2ConfigVersion.cmake
+  VERSION ${PROJECT_VERSION}
+  COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${PROJECT_BINARY_DIR}/ziDadazAru2Config.cmake
+  ${PROJECT_BINARY_DIR}/ziDadazAru2ConfigVersion.cmake
+  DESTINATION ${ZI_INSTALL_CMAKEDIR}
+  COMPONENT ziDadazAru2_Development)
+
+# pkg-config: paths relative to the file, so that the installed tree can be moved.
+file(RELATIVE_PATH ZI_PC_TO_PREFIX
+  ${CMAKE_INSTALL_PREFIX}/${ZI_INSTALL_PKGCONFIGDIR} ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" ZI_PC_TO_PREFIX "${ZI_PC_TO_PREFIX}")
+foreach(pc ziDadazAru2 ziDadazAru2-memservice)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc
+    DESTINATION ${ZI_INSTALL_PKGCONFIGDIR}
+    COMPONENT ziDadazAru2_Development)
+endforeach()

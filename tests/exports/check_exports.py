@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Checks a built library's exported symbols against surface.txt.
+
+Reads the dynamic symbol table of an ELF shared object (nm -D) or the export table of a
+Windows DLL (objdump -p), demangles the names, and fails when a listed member is missing,
+when a member of the two classes is exported that is not listed, or when anything is
+exported that belongs to neither the classes nor the platform layer.
+
+usage: check_exports.py [--windows] [--nm NM] [--objdump OBJDUMP] [--cxxfilt CXXFILT] LIBRARY
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+
+SURFACE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "surface.txt")
+CLASSES = ("CStockKey2", "CStockkeyPoolMgr2")
+# What the compiler emits alongside a class's vtable.
+RTTI_PREFIXES = ("typeinfo for ", "typeinfo name for ")
+
+
+def platform_types(windows, bits):
+    """How the platform's Windows type names are spelled in demangled symbols."""
+    if windows:
+        return {"LONG": "long", "DWORD": "unsigned long",
+                "LONG_PTR": "long" if bits == 32 else "long long"}
+    return {"LONG": "int", "DWORD": "unsigned int", "LONG_PTR": "int" if bits == 32 else "long"}
+
+
+def read_surface(types):
+    """Gives {section: [symbol, ...]} with the platform's type names filled in."""
+    sections = {}
+    current = None
+    with open(SURFACE, encoding="utf-8") as surface:
+        for raw in surface:
+            line = raw.strip()
+            if not line or line.startswith("#"):
+                continue
+            match = re.fullmatch(r"\[(\w+)\]", line)
+            if match:
+                current = sections.setdefault(match.group(1), [])
+                continue
+            for name, spelled in types.items():
+                line = re.sub(r"\b%s\b" % name, spelled, line)
+            current.append(line)
+    return sections
+
+
+def run(command):
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+
+
+def elf_bits(library):
+    with open(library, "rb") as elf:
+        header = elf.read(5)
+    if header[:4] != b"\x7fELF":
+        raise SystemExit("%s is not an ELF file" % library)
+    return 32 if header[4] == 1 else 64
+
+
+def pe_bits(library, objdump):
+    return 64 if "pei-x86-64" in run([objdump, "-f", library]) else 32
+
+
+def elf_exports(library, nm):
+    symbols = set()
+    for line in run([nm, "-D", "--defined-only", library]).splitlines():
+        fields = line.split()
+        if len(fields) >= 3:
+            symbols.add(fields[2])
+    return symbols
+
+
+def pe_exports(library, objdump):
+    # The name pointer table lists every exported name: "[   3] +base[   4]  0002 name".
+    symbols = set()
+    in_table = False
+    for line in run([objdump, "-p", library]).splitlines():
+        if line.startswith("[Ordinal/Name Pointer] Table"):
+            in_table = True
+            continue
+        if in_table:
+            match = re.match(r"\s*\[\s*\d+\]\s+(?:\+base\[\s*\d+\]\s+[0-9a-fA-F]+\s+)?(\S+)", line)
+            if not match:
+                break
+            symbols.add(match.group(1))
+    return symbols
+
+
+def demangle(names, cxxfilt):
+    names = sorted(names)
+    out = subprocess.run([cxxfilt], input="\n".join(names) + "\n", check=True,
+                         capture_output=True, text=True).stdout.splitlines()
+    return set(out)
+
+
+def class_of(symbol):
+    """The class a symbol belongs to; for the type information of a pointer, its class."""
+    for prefix in ("vtable for ",) + RTTI_PREFIXES:
+        if symbol.startswith(prefix):
+            return re.sub(r"(\s*(const|\*))+$", "", symbol[len(prefix):])
+    match = re.match(r"(\w+)::", symbol)
+    return match.group(1) if match else None
+
+
+def check(exported, sections):
+    problems = []
+    listed = set()
+    for cls in CLASSES:
+        members = set(sections.get(cls, []))
+        listed |= members
+        for member in sorted(members - exported):
+            problems.append("missing: " + member)
+        if "vtable for " + cls in members:
+            listed |= {prefix + cls for prefix in RTTI_PREFIXES}
+    platform = sections.get("platform", [])
+    platform_classes = {entry[:-3] for entry in platform if entry.endswith("::*")}
+    platform_names = {entry for entry in platform if not entry.endswith("::*")}
+    for symbol in sorted(exported - listed):
+        owner = class_of(symbol)
+        if owner in CLASSES:
+            problems.append("exported but not a member of the surface: " + symbol)
+        elif owner in platform_classes or symbol in platform_names:
+            continue
+        else:
+            problems.append("exported but internal: " + symbol)
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("library")
+    parser.add_argument("--windows", action="store_true", help="LIBRARY is a Windows DLL")
+    parser.add_argument("--nm", default="nm")
+    parser.add_argument("--objdump", default="objdump")
+    parser.add_argument("--cxxfilt", default="c++filt")
+    args = parser.parse_args()
+
+    if args.windows:
+        raw = pe_exports(args.library, args.objdump)
+        bits = pe_bits(args.library, args.objdump)
+    else:
+        raw = elf_exports(args.library, args.nm)
+        bits = elf_bits(args.library)
+    if not raw:
+        print("no exported symbols found in %s" % args.library)
+        return 1
+    exported = demangle(raw, args.cxxfilt)
+    problems = check(exported, read_surface(platform_types(args.windows, bits)))
+    for problem in problems:
+        print(problem)
+    print("%s: %d exported symbols, %d problems" % (args.library, len(exported), len(problems)))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
