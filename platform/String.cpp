@@ -78,10 +78,6 @@ int CString::Compare(const char* text) const noexcept {
     return CompareBytes(m_pszData, m_nLength, text ? text : "", LengthOf(text));
 }
 
-int CString::Compare(const CString& other) const noexcept {
-    return CompareBytes(m_pszData, m_nLength, other.m_pszData, other.m_nLength);
-}
-
 int CString::Find(char ch, int start) const noexcept {
     if (start < 0 || start >= m_nLength)
         return -1;

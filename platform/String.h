@@ -4,6 +4,9 @@
 // every operation takes any position or length without reading outside the text.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 #include "module/Export.h"
 
 class ZIDADAZARU2_API CString {
@@ -26,7 +29,8 @@ public:
     const char* GetString() const noexcept { return m_pszData; }
     operator const char*() const noexcept { return m_pszData; }
 
-    // Comparing: exact, case-sensitive byte order; <0, 0 or >0.
+    // Comparing: exact, case-sensitive byte order; <0, 0 or >0. Comparing with another
+    // CString is inline (below): the registry's ordered map compares on every lookup.
     int Compare(const char* text) const noexcept;
     int Compare(const CString& other) const noexcept;
 
@@ -67,6 +71,26 @@ private:
     int m_nCapacity;
     char m_szLocal[kLocalCapacity + 1];
 };
+
+inline int CString::Compare(const CString& other) const noexcept {
+    // Symbol texts are short, and a byte loop compares them faster than a call to memcmp;
+    // a longer common part goes to memcmp past the first few bytes.
+    const int common = m_nLength < other.m_nLength ? m_nLength : other.m_nLength;
+    const int quick = common < kLocalCapacity ? common : kLocalCapacity;
+    for (int i = 0; i < quick; ++i) {
+        const unsigned char mine = static_cast<unsigned char>(m_pszData[i]);
+        const unsigned char theirs = static_cast<unsigned char>(other.m_pszData[i]);
+        if (mine != theirs)
+            return mine < theirs ? -1 : 1;
+    }
+    if (common > quick) {
+        const int rest = std::memcmp(m_pszData + quick, other.m_pszData + quick,
+                                     static_cast<std::size_t>(common - quick));
+        if (rest != 0)
+            return rest;
+    }
+    return m_nLength < other.m_nLength ? -1 : (m_nLength > other.m_nLength ? 1 : 0);
+}
 
 ZIDADAZARU2_API CString operator+(const CString& left, const CString& right);
 
