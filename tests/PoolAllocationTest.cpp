@@ -1,0 +1,149 @@
+// Running out of memory in the pool: a failed allocation of a new stock key becomes an empty
+// result, exactly as the platform's memory exception does, and nothing is registered; every
+// other failed allocation passes through to the caller. The allocations are made to fail with
+// the test binary's operator new.
+#include <new>
+#include <string>
+
+#include "tests/AllocationHooks.h"
+#include "tests/PoolInspector.h"
+#include "tests/ServiceTest.h"
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+class PoolAllocationTest : public ServiceTest {
+protected:
+    void SetUp() override {
+        for (const char* id : {"A", "B"})
+            service.AddSymbol(id, std::string("Name ") + id);
+    }
+    void TearDown() override {
+        testalloc::Disarm();
+        ServiceTest::TearDown();
+    }
+
+    long Binds() const { return service.Calls(zimem::Op::GetStockKey); }
+};
+
+// Runs `call` with the allocation `skip` allocations ahead made to fail; true when that
+// allocation was reached.
+template <typename Call> bool WithFailingAllocation(long skip, Call call) {
+    testalloc::FailAfter(skip);
+    call();
+    const bool reached = !testalloc::Armed();
+    testalloc::Disarm();
+    return reached;
+}
+
+// --- The allocation of a new stock key ---
+
+TEST_F(PoolAllocationTest, FailedStockKeyAllocationAddsNothing) {
+    CStockkeyPoolMgr2 pool(4);
+    ASSERT_TRUE(pool.Init(&service));
+    // A stored stock key of another symbol: the lookup in the store finds nothing and
+    // allocates nothing, so the next allocation is the new stock key's.
+    ASSERT_TRUE(pool.AddPoolStockKey("B", false, false));
+    ASSERT_TRUE(pool.DelPoolStockKey("B"));
+    const long binds = Binds();
+
+    bool added = true;
+    ASSERT_TRUE(WithFailingAllocation(0, [&] { added = pool.AddPoolStockKey("A", false, false); }));
+    EXPECT_FALSE(added);
+    EXPECT_EQ(pool.GetPoolStockKey("A"), nullptr);
+    EXPECT_THAT(CPoolInspector(pool).Symbols(), IsEmpty());
+    EXPECT_THAT(CPoolInspector(pool).UnusedIds(), ElementsAre("B"));
+    EXPECT_EQ(Binds(), binds);
+    EXPECT_EQ(service.OutstandingNamed("key A"), 0);
+
+    // Nothing is left behind that would stop the next attempt.
+    ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
+    EXPECT_EQ(CPoolInspector(pool).UseCountOf("A"), 1);
+}
+
+TEST_F(PoolAllocationTest, FailedStockKeyAllocationLeavesRenewedEntryAsItWas) {
+    CStockkeyPoolMgr2 pool;
+    ASSERT_TRUE(pool.Init(&service));
+    ASSERT_TRUE(pool.AddPoolStockKey("A", true, false));
+    ASSERT_TRUE(pool.AddPoolStockKey("A", true, false));
+    CStockKey2* key = pool.GetPoolStockKey("A");
+    StartLog();
+
+    bool renewed = true;
+    ASSERT_TRUE(WithFailingAllocation(0, [&] { renewed = pool.RenewPoolStockKey("A"); }));
+    EXPECT_FALSE(renewed);
+    EXPECT_THAT(TakeLog(), IsEmpty());
+    EXPECT_EQ(pool.GetPoolStockKey("A"), key);
+    EXPECT_EQ(CPoolInspector(pool).UseCountOf("A"), 2);
+    EXPECT_TRUE(CPoolInspector(pool).KeepOf("A"));
+    EXPECT_EQ(service.OutstandingNamed("key A"), 1);
+}
+
+// --- Every other allocation ---
+
+// Taking a stored stock key back makes exactly two allocations: the registry entry, then
+// the registry's node for it. Neither is caught.
+TEST_F(PoolAllocationTest, FailedEntryAllocationPassesThrough) {
+    {
+        CStockkeyPoolMgr2 pool(1);
+        ASSERT_TRUE(pool.Init(&service));
+        ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
+        ASSERT_TRUE(pool.DelPoolStockKey("A"));
+        const long before = testalloc::Count();
+        ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
+        ASSERT_EQ(testalloc::Count() - before, 2);
+    }
+    for (long skip : {0L, 1L}) {
+        SCOPED_TRACE(skip == 0 ? "registry entry" : "registry node");
+        CStockkeyPoolMgr2 pool(1);
+        ASSERT_TRUE(pool.Init(&service));
+        ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
+        ASSERT_TRUE(pool.DelPoolStockKey("A"));
+        bool threw = false;
+        ASSERT_TRUE(WithFailingAllocation(skip, [&] {
+            try {
+                pool.AddPoolStockKey("A", false, false);
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+        }));
+        EXPECT_TRUE(threw);
+        EXPECT_THAT(CPoolInspector(pool).Symbols(), IsEmpty());
+        // The stock key was out of the store when the allocation failed, and is gone.
+        EXPECT_THAT(CPoolInspector(pool).Unused(), IsEmpty());
+        EXPECT_EQ(service.Outstanding(), 0);
+    }
+}
+
+TEST_F(PoolAllocationTest, FailedAllocationOutsideStockKeyCreationPassesThrough) {
+    struct Case {
+        const char* name;
+        void (*call)(CStockkeyPoolMgr2& pool);
+    };
+    const Case cases[] = {
+        {"room in the unused store", [](CStockkeyPoolMgr2& pool) { pool.DelPoolStockKey("A"); }},
+        {"splitting a list", [](CStockkeyPoolMgr2& pool) { pool.CheckStockkey("A,B", false); }},
+        {"reclaiming", [](CStockkeyPoolMgr2& pool) { pool.ReclaimPoolStockKey(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CStockkeyPoolMgr2 pool(2);
+        ASSERT_TRUE(pool.Init(&service));
+        ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
+        ASSERT_TRUE(pool.AddPoolStockKey("B", true, false));
+        ASSERT_TRUE(pool.DelPoolStockKey("B"));
+        bool threw = false;
+        ASSERT_TRUE(WithFailingAllocation(0, [&] {
+            try {
+                c.call(pool);
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+        }));
+        EXPECT_TRUE(threw);
+    }
+}
+
+} // namespace
