@@ -1,0 +1,28 @@
+# Shared part of the Windows cross builds with Debian's mingw-w64 compilers; included by
+# mingw-i686.cmake and mingw-x86_64.cmake after they set ZI_MINGW_TRIPLE.
+set(CMAKE_SYSTEM_NAME Windows)
+# The compilers with POSIX threads: GoogleTest needs std::mutex, which the win32 thread
+# model of this GCC lacks. Programs then also need libwinpthread-1.dll.
+set(CMAKE_C_COMPILER ${ZI_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ZI_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${ZI_MINGW_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${ZI_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Boost's smart pointers are headers only, so the build's own Boost serves. The folder that
+# holds them holds the build machine's C headers too, which must not come before the
+# target's: the build sees Boost through a folder with nothing but a link to it.
+set(ZI_BOOST_HEADERS /usr/include/boost CACHE PATH "Boost's header folder (.../boost)")
+set(ZI_BOOST_INCLUDE ${CMAKE_BINARY_DIR}/zi-boost-include)
+if(NOT EXISTS ${ZI_BOOST_INCLUDE}/boost)
+  file(MAKE_DIRECTORY ${ZI_BOOST_INCLUDE})
+  file(CREATE_LINK ${ZI_BOOST_HEADERS} ${ZI_BOOST_INCLUDE}/boost SYMBOLIC)
+endif()
+set(Boost_INCLUDE_DIR ${ZI_BOOST_INCLUDE} CACHE PATH "")
+set(Boost_NO_BOOST_CMAKE ON)
+
+# GoogleTest is built from Debian's sources (package googletest) for the target.
+set(ZI_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "")
