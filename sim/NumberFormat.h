@@ -1,0 +1,14 @@
+// Numbers for people: whole numbers with thousands separators ("1,234,567"), through fmt and
+// a locale of our own, so that the output does not depend on the machine's locales.
+#pragma once
+
+#include <locale>
+#include <string>
+
+namespace zisim {
+
+// The locale that groups digits by three with ",".
+const std::locale& GroupingLocale();
+std::string Grouped(long long value);
+
+} // namespace zisim

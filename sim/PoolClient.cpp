@@ -1,0 +1,242 @@
+#include "sim/PoolClient.h"
+
+#include <set>
+
+#include <fmt/format.h>
+
+#include "pool/StockkeyPoolMgr2.h"
+#include "sim/Market.h"
+#include "sim/MemService.h"
+#include "sim/ServiceMessages.h"
+#include "stockkey/StockKey2.h"
+
+namespace zisim {
+
+namespace {
+
+const std::size_t kNotesKept = 20;
+
+} // namespace
+
+CPoolClient::CPoolClient(zimem::CMemService& service, const CMarket& market, int maxUnused,
+                         COpCounts& counts)
+    : m_service(service), m_market(market), m_counts(counts),
+      m_pPool(new CStockkeyPoolMgr2(maxUnused)),
+      m_model(market.Count(), maxUnused, market.TextOrder()),
+      m_nServiceBaseline(service.Calls(zimem::Op::GetStockKey)), m_nRequested(0), m_nBound(0),
+      m_nReused(0), m_nPeakAlive(0), m_nDisagreements(0) {
+    m_pPool->Init(&m_service);
+}
+
+CPoolClient::~CPoolClient() = default;
+
+// --- Single symbols ---
+
+bool CPoolClient::Open(int symbol, bool keep) {
+    Expectation expectation = Expect();
+    const bool added = m_pPool->AddPoolStockKey(m_market.Id(symbol), keep, true);
+    m_counts.Count(SimOp::AddPoolStockKey, added);
+    if (added)
+        Note(expectation, m_model.Add(symbol, keep));
+    else
+        Disagree(fmt::format("AddPoolStockKey({}) refused", m_market.Id(symbol).GetString()));
+    Settle(expectation, "AddPoolStockKey");
+    return added;
+}
+
+void CPoolClient::Close(int symbol) {
+    Expectation expectation = Expect();
+    const bool given = m_pPool->DelPoolStockKey(m_market.Id(symbol));
+    m_counts.Count(SimOp::DelPoolStockKey, given);
+    m_model.Del(symbol);
+    Settle(expectation, "DelPoolStockKey");
+}
+
+CStockKey2* CPoolClient::Get(int symbol) {
+    CStockKey2* stockKey = m_pPool->GetPoolStockKey(m_market.Id(symbol));
+    m_counts.Count(SimOp::GetPoolStockKey, stockKey != nullptr);
+    return stockKey;
+}
+
+void CPoolClient::Search(int symbol) {
+    CStockKey2* found = m_pPool->Search(m_market.Text2(symbol));
+    m_counts.Count(SimOp::Search, found != nullptr);
+    CStockKey2* expected = m_model.Registered(symbol) ? Get(symbol) : nullptr;
+    if (found != expected)
+        Disagree(fmt::format("Search({}) found {} stock key", m_market.Text2(symbol).GetString(),
+                             found ? "another" : "no"));
+}
+
+void CPoolClient::Reclaim() {
+    Expectation expectation = Expect();
+    m_pPool->ReclaimPoolStockKey();
+    m_counts.Count(SimOp::ReclaimPoolStockKey);
+    m_model.Reclaim();
+    Settle(expectation, "ReclaimPoolStockKey");
+}
+
+// --- Watchlists ---
+
+unsigned long CPoolClient::AddList(const std::vector<int>& symbols) {
+    Expectation expectation = Expect();
+    const unsigned long number = m_pPool->AddQuoteListWithData(ListText(symbols), true, true);
+    m_counts.Count(SimOp::AddQuoteListWithData, number != 0);
+    for (int symbol : symbols)
+        Note(expectation, m_model.Add(symbol, false));
+    Settle(expectation, "AddQuoteListWithData");
+    return number;
+}
+
+bool CPoolClient::UpdateList(unsigned long number, const std::vector<int>& before,
+                             const std::vector<int>& after) {
+    Expectation expectation = Expect();
+    const bool changed = m_pPool->UpdateQuoteListWithData(number, ListText(after), true, true);
+    m_counts.Count(SimOp::UpdateQuoteListWithData, changed);
+    if (changed) {
+        const std::set<int> was(before.begin(), before.end());
+        const std::set<int> is(after.begin(), after.end());
+        for (int symbol : after) {
+            if (!was.count(symbol))
+                Note(expectation, m_model.Add(symbol, false));
+        }
+        for (int symbol : before) {
+            if (!is.count(symbol))
+                m_model.Del(symbol);
+        }
+        // Symbols of the list whose entries left the registry meanwhile come back.
+        for (int symbol : after) {
+            if (!m_model.Registered(symbol))
+                Note(expectation, m_model.Add(symbol, false));
+        }
+    }
+    Settle(expectation, "UpdateQuoteListWithData");
+    return changed;
+}
+
+bool CPoolClient::RemoveList(unsigned long number, const std::vector<int>& symbols) {
+    Expectation expectation = Expect();
+    const bool removed = m_pPool->RemoveQuoteListWithData(number);
+    m_counts.Count(SimOp::RemoveQuoteListWithData, removed);
+    for (int symbol : symbols)
+        m_model.Del(symbol);
+    if (!removed)
+        Disagree(fmt::format("RemoveQuoteListWithData({}) refused", number));
+    Settle(expectation, "RemoveQuoteListWithData");
+    return removed;
+}
+
+// --- Service-wide messages ---
+
+std::vector<int> CPoolClient::RenewGroup(std::int16_t value) {
+    Expectation expectation = Expect();
+    std::vector<unsigned char> payload = GroupPayload(value);
+    const long handled =
+        m_pPool->DoZQSDataNotify(kMessageGroup, reinterpret_cast<LONG_PTR>(payload.data()));
+    m_counts.Count(SimOp::DoZQSDataNotify1, handled != 0);
+    std::vector<int> renewed;
+    for (int symbol : m_market.TextOrder()) {
+        if (m_model.Registered(symbol) && m_market.Group(symbol) == value) {
+            Note(expectation, m_model.Renew(symbol));
+            renewed.push_back(symbol);
+        }
+    }
+    if (handled != 1)
+        Disagree(fmt::format("DoZQSDataNotify(1, {}) gave {}", value, handled));
+    Settle(expectation, "DoZQSDataNotify(1)");
+    return renewed;
+}
+
+std::vector<int> CPoolClient::RenewListed(const std::vector<std::string>& texts,
+                                          const std::vector<int>& named) {
+    Expectation expectation = Expect();
+    std::vector<unsigned char> payload = ListedPayload(texts);
+    const long handled =
+        m_pPool->DoZQSDataNotify(kMessageListed, reinterpret_cast<LONG_PTR>(payload.data()));
+    m_counts.Count(SimOp::DoZQSDataNotify2, handled != 0);
+    std::vector<int> renewed;
+    const bool taken =
+        !texts.empty() && texts.size() <= static_cast<std::size_t>(kListedMaxRecords);
+    for (std::size_t i = 0; taken && i < named.size(); ++i) {
+        if (named[i] >= 0 && m_model.Registered(named[i])) {
+            Note(expectation, m_model.Renew(named[i]));
+            renewed.push_back(named[i]);
+        }
+    }
+    if (handled != (taken ? 1 : 0))
+        Disagree(
+            fmt::format("DoZQSDataNotify(2) with {} record(s) gave {}", texts.size(), handled));
+    Settle(expectation, "DoZQSDataNotify(2)");
+    return renewed;
+}
+
+// --- Checks ---
+
+void CPoolClient::Audit() {
+    for (int symbol = 0; symbol < m_market.Count(); ++symbol) {
+        CStockKey2* stockKey = Get(symbol);
+        if ((stockKey != nullptr) != m_model.Registered(symbol)) {
+            Disagree(fmt::format("{} is {}registered", m_market.Id(symbol).GetString(),
+                                 stockKey ? "" : "not "));
+            continue;
+        }
+        if (!stockKey)
+            continue;
+        const long uses = m_pPool->UseCount(stockKey);
+        m_counts.Count(SimOp::UseCount);
+        if (uses != m_model.UseCount(symbol))
+            Disagree(fmt::format("{} has {} use(s), expected {}", m_market.Id(symbol).GetString(),
+                                 uses, m_model.UseCount(symbol)));
+    }
+    const long counted = m_service.Calls(zimem::Op::GetStockKey) - m_nServiceBaseline;
+    if (counted != m_nBound)
+        Disagree(fmt::format("the service counted {} GetStockKey call(s), the pool calls {}",
+                             counted, m_nBound));
+}
+
+void CPoolClient::Destroy() {
+    m_pPool.reset();
+}
+
+void CPoolClient::Disagree(const std::string& note) {
+    ++m_nDisagreements;
+    if (m_vecNotes.size() < kNotesKept)
+        m_vecNotes.push_back(note);
+}
+
+// --- Books ---
+
+CPoolClient::Expectation CPoolClient::Expect() const {
+    return Expectation{m_service.Calls(zimem::Op::GetStockKey), 0, 0};
+}
+
+void CPoolClient::Note(Expectation& expectation, Supply supply) const {
+    if (supply == Supply::None)
+        return;
+    ++expectation.nRequested;
+    if (supply == Supply::Reused)
+        ++expectation.nReused;
+}
+
+void CPoolClient::Settle(const Expectation& expectation, const char* call) {
+    const long binds = m_service.Calls(zimem::Op::GetStockKey) - expectation.nBefore;
+    const long expected = expectation.nRequested - expectation.nReused;
+    if (binds != expected)
+        Disagree(fmt::format("{} bound {} stock key(s), expected {}", call, binds, expected));
+    m_nRequested += expectation.nRequested;
+    m_nBound += binds;
+    m_nReused += expectation.nRequested - binds;
+    if (m_model.Alive() > m_nPeakAlive)
+        m_nPeakAlive = m_model.Alive();
+}
+
+CString CPoolClient::ListText(const std::vector<int>& symbols) const {
+    std::string text;
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += m_market.Id(symbols[i]).GetString();
+    }
+    return CString(text.c_str());
+}
+
+} // namespace zisim

@@ -1,0 +1,131 @@
+#include "sim/Report.h"
+
+#include <iterator>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "sim/NumberFormat.h"
+
+namespace zisim {
+
+namespace {
+
+std::string MaximumText(int maximum) {
+    return maximum < 0 ? std::string("no limit") : std::to_string(maximum);
+}
+
+} // namespace
+
+bool SimReport::Passed() const {
+    return nOutstandingAfter == 0 && vecFaults.empty() && nDisagreements == 0 &&
+           nProxyListsLeft == 0;
+}
+
+std::string SimReport::Text() const {
+    const SimOptions& o = options;
+    std::string out;
+    auto line = std::back_inserter(out);
+    fmt::format_to(line,
+                   "ziDadazAru2-sim: {} symbols, {} windows, {} watchlists of {}, churn {}/s, "
+                   "keep share {}, {} simulated minutes, seed {}, unused store maximum {}\n",
+                   Grouped(o.nSymbols), Grouped(o.nWindows), o.nLists, o.nListSize, o.dChurn,
+                   o.dKeepShare, o.nMinutes, o.nSeed, MaximumText(o.nMaxUnused));
+    fmt::format_to(line, "wall time {:.2f} s for {} simulated seconds\n\n", dWallSeconds,
+                   Grouped(nSimulatedSeconds));
+
+    fmt::format_to(line, "{:<28} {:>12} {:>12}\n", "operation", "calls", "empty");
+    for (int i = 0; i < kSimOpCount; ++i) {
+        const SimOp op = static_cast<SimOp>(i);
+        if (ops.Calls(op) == 0)
+            continue;
+        fmt::format_to(line, "  {:<26} {:>12} {:>12}\n", SimOpName(op), Grouped(ops.Calls(op)),
+                       Grouped(ops.Empty(op)));
+    }
+    fmt::format_to(line, "  {:<26} {:>12}\n", "all", Grouped(ops.Total()));
+    fmt::format_to(line, "  (empty: the call gave false, null, or a missing value)\n\n");
+
+    fmt::format_to(line, "windows           {} opened, {} closed\n", Grouped(nWindowOpens),
+                   Grouped(nWindowCloses));
+    fmt::format_to(line, "market            {} trades, {} tick records\n", Grouped(nTrades),
+                   Grouped(nMarketRecords));
+    fmt::format_to(line,
+                   "tick records      {} handed to stock keys, {} applied: {} applied per "
+                   "second\n",
+                   Grouped(nRecordsSent), Grouped(nRecordsApplied),
+                   Grouped(static_cast<long long>(RecordsPerSecond())));
+    fmt::format_to(line, "stock keys        {} requested from the pool\n", Grouped(nRequested));
+    fmt::format_to(line,
+                   "  bound           {} (GetStockKey calls; the service counted {}), "
+                   "{:.1f} per 1,000 window opens\n",
+                   Grouped(nBound), Grouped(nServiceBinds), BindsPerThousandOpens());
+    fmt::format_to(line, "  taken back      {} from the unused store: {:.1f}% of requests\n",
+                   Grouped(nReused), 100.0 * ReusedShare());
+    fmt::format_to(line, "  renewed         {} by service-wide messages\n", Grouped(nRenewals));
+    fmt::format_to(line,
+                   "peaks             {} stock keys alive, {} service references "
+                   "outstanding ({} handed out in all)\n",
+                   Grouped(nPeakAlive), Grouped(nPeakOutstanding), Grouped(nAcquisitions));
+    fmt::format_to(line,
+                   "after tear-down   {} references outstanding, {} faults, {} disagreements, "
+                   "{} lists left at the proxy\n",
+                   Grouped(nOutstandingAfter), vecFaults.size(), Grouped(nDisagreements),
+                   nProxyListsLeft);
+    for (const std::string& fault : vecFaults)
+        fmt::format_to(line, "  fault: {}\n", fault);
+    for (const std::string& note : vecDisagreements)
+        fmt::format_to(line, "  disagreement: {}\n", note);
+    fmt::format_to(line, "result            {}\n", Passed() ? "PASS" : "FAIL");
+    return out;
+}
+
+nlohmann::ordered_json SimReport::Json() const {
+    using nlohmann::ordered_json;
+    const SimOptions& o = options;
+    ordered_json json;
+    json["options"] = {{"symbols", o.nSymbols},
+                       {"windows", o.nWindows},
+                       {"churn_per_second", o.dChurn},
+                       {"keep_share", o.dKeepShare},
+                       {"minutes", o.nMinutes},
+                       {"day_minutes", o.nDayMinutes},
+                       {"seed", o.nSeed},
+                       {"max_unused", o.nMaxUnused},
+                       {"watchlists", o.nLists},
+                       {"watchlist_size", o.nListSize},
+                       {"zipf_exponent", o.dZipfExponent},
+                       {"trades_per_symbol_second", o.dTradesPerSymbol},
+                       {"reclaim_seconds", o.nReclaimSeconds}};
+    json["simulated_seconds"] = nSimulatedSeconds;
+    json["wall_seconds"] = dWallSeconds;
+    ordered_json operations = ordered_json::object();
+    for (int i = 0; i < kSimOpCount; ++i) {
+        const SimOp op = static_cast<SimOp>(i);
+        operations[SimOpName(op)] = {{"calls", ops.Calls(op)}, {"empty", ops.Empty(op)}};
+    }
+    json["operations"] = operations;
+    json["windows"] = {{"opened", nWindowOpens}, {"closed", nWindowCloses}};
+    json["market"] = {{"trades", nTrades}, {"tick_records", nMarketRecords}};
+    json["tick_records"] = {{"sent", nRecordsSent},
+                            {"applied", nRecordsApplied},
+                            {"applied_per_second", RecordsPerSecond()}};
+    json["stock_keys"] = {{"requested", nRequested},
+                          {"bound", nBound},
+                          {"service_get_stock_key_calls", nServiceBinds},
+                          {"reused", nReused},
+                          {"reused_share", ReusedShare()},
+                          {"binds_per_1000_window_opens", BindsPerThousandOpens()},
+                          {"renewed", nRenewals}};
+    json["peaks"] = {{"stock_keys_alive", nPeakAlive},
+                     {"references_outstanding", nPeakOutstanding}};
+    json["references_handed_out"] = nAcquisitions;
+    json["after_teardown"] = {{"references_outstanding", nOutstandingAfter},
+                              {"faults", vecFaults},
+                              {"disagreements", nDisagreements},
+                              {"disagreement_notes", vecDisagreements},
+                              {"proxy_lists_left", nProxyListsLeft}};
+    json["passed"] = Passed();
+    return json;
+}
+
+} // namespace zisim
