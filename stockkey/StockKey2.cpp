@@ -49,6 +49,20 @@ template <typename Map> typename Map::mapped_type Lookup(const Map& map, int key
     return found == map.end() ? nullptr : found->second;
 }
 
+// The getters and notifications below call these rather than the class's own members:
+// a call from one exported member to another goes through the symbol table and is never
+// inlined, which on the paths of every repaint and every tick costs more than the work.
+bool IsLegalPrice(long price) { return price > 0; }
+
+const StockAttr* AttrOf(VUZorodir::IStockKey* key) {
+    return key ? key->GetAttr(kAttrQuery) : nullptr;
+}
+
+void FeedKData(const CStockKeyData::KDataMap& kdata, int value1, int value2) {
+    for (const auto& entry : kdata)
+        entry.second->UpdateRT(value1, value2);
+}
+
 } // namespace
 
 // --- Construction, copying and binding ---
@@ -155,7 +169,7 @@ long CStockKey2::GetPriceField(int fieldId) {
     if (!m_pStockKey || !m_pQuote)
         return ziDadazAru2::kMissingValue;
     long value = m_pQuote->GetField(fieldId);
-    return IsPricelegal(value) ? value : ziDadazAru2::kMissingValue;
+    return IsLegalPrice(value) ? value : ziDadazAru2::kMissingValue;
 }
 
 double CStockKey2::GetVolumeField(int fieldId) {
@@ -175,7 +189,7 @@ CString CStockKey2::GetPriceFieldString(IFormatHelper* formatHelper, int fieldId
     if (!formatHelper || !m_pQuote)
         return CString();
     std::int32_t value = m_pQuote->GetField(fieldId);
-    if (!IsPricelegal(value) || !m_pStockKey)
+    if (!IsLegalPrice(value) || !m_pStockKey)
         return CString(ziDadazAru2::kNoPriceText);
     const StockAttr* attr = m_pStockKey->GetAttr(kAttrQuery);
     if (!attr)
@@ -213,12 +227,10 @@ long CStockKey2::FindSpread(IFormatHelper* formatHelper, long price, int* spread
     return formatHelper->FindSpread(attr, static_cast<std::int32_t>(price), spread);
 }
 
-const StockAttr* CStockKey2::GetAttr() {
-    return m_pStockKey ? m_pStockKey->GetAttr(kAttrQuery) : nullptr;
-}
+const StockAttr* CStockKey2::GetAttr() { return AttrOf(m_pStockKey); }
 
 long CStockKey2::GetAttrField(int fieldId) {
-    const StockAttr* attr = GetAttr();
+    const StockAttr* attr = AttrOf(m_pStockKey);
     if (!attr)
         return ziDadazAru2::kMissingValue;
     switch (fieldId) {
@@ -234,7 +246,7 @@ long CStockKey2::GetAttrField(int fieldId) {
 }
 
 CString CStockKey2::GetAttrFieldString(int kind, int option, int) {
-    const StockAttr* attr = GetAttr();
+    const StockAttr* attr = AttrOf(m_pStockKey);
     if (!attr)
         return CString(ziDadazAru2::kUndefinedText);
     CString text;
@@ -267,7 +279,7 @@ long CStockKey2::GetTradingUnit() { return 1; }
 
 bool CStockKey2::IsTFXStockM() { return GetAttrField(110) == 6 && GetAttrField(111) == 1; }
 
-bool CStockKey2::IsPricelegal(long price) { return price > 0; }
+bool CStockKey2::IsPricelegal(long price) { return IsLegalPrice(price); }
 
 // --- Tick subscriptions ---
 
@@ -305,7 +317,7 @@ long CStockKey2::GetTickPriceField(int tickId, int selector1, int selector2) {
     if (!tick)
         return ziDadazAru2::kMissingValue;
     long value = tick->GetField(selector1, selector2);
-    return IsPricelegal(value) ? value : ziDadazAru2::kMissingValue;
+    return IsLegalPrice(value) ? value : ziDadazAru2::kMissingValue;
 }
 
 double CStockKey2::GetTickVolumeField(int tickId, int selector1, int selector2) {
@@ -326,7 +338,7 @@ CString CStockKey2::GetTickPriceFieldString(IFormatHelper* formatHelper, int tic
     if (!formatHelper)
         return CString();
     long value = GetTickField(tickId, selector1, selector2);
-    if (!IsPricelegal(value) || !m_pStockKey)
+    if (!IsLegalPrice(value) || !m_pStockKey)
         return CString(ziDadazAru2::kNoPriceText);
     const StockAttr* attr = m_pStockKey->GetAttr(kAttrQuery);
     if (!attr)
@@ -362,7 +374,7 @@ bool CStockKey2::OnSymbolTickNotify(RTDataArgs* records, int count,
             continue;
         found->second->Update(record->nValue1, record->nValue2);
         if (record->nTickID == 1)
-            UpdateRTK(record->nValue1, record->nValue2);
+            FeedKData(m_keyData.GetKDataMap(), record->nValue1, record->nValue2);
         appliedRecords.push_back(record);
     }
     bool quoted = UpdateQuote();
@@ -378,7 +390,7 @@ bool CStockKey2::OnSymbolTickListNotify(RTDataArgs* record,
         return false;
     tick->Update(record->nValue1, record->nValue2);
     if (record->nTickID == 1)
-        UpdateRTK(record->nValue1, record->nValue2);
+        FeedKData(m_keyData.GetKDataMap(), record->nValue1, record->nValue2);
     appliedRecords.push_back(record);
     return true;
 }
@@ -432,8 +444,7 @@ bool CStockKey2::RemoveRefKData(int freq) {
 bool CStockKey2::RefTAData(int) { return true; }
 
 bool CStockKey2::UpdateRTK(int value1, int value2) {
-    for (const auto& entry : m_keyData.GetKDataMap())
-        entry.second->UpdateRT(value1, value2);
+    FeedKData(m_keyData.GetKDataMap(), value1, value2);
     return true;
 }
 
