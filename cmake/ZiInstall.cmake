@@ -15,7 +15,7 @@ if(NOT CMAKE_INSTALL_INCLUDEDIR STREQUAL "include")
   message(FATAL_ERROR "The targets' install include path is include/ziDadazAru2")
 endif()
 
-foreach(folder platform service stockkey pool proxy module sim)
+foreach(folder platform service stockkey pool proxy module)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2
     COMPONENT ziDadazAru2_Development
@@ -23,6 +23,11 @@ foreach(folder platform service stockkey pool proxy module sim)
     # The application object is the module's own, never a host's.
     PATTERN "ZoRezovEda2ZeApp.h" EXCLUDE)
 endforeach()
+# Of sim/, the in-memory service only; the simulator stays out.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/sim
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2
+  COMPONENT ziDadazAru2_Development
+  FILES_MATCHING PATTERN "Mem*.h")
 
 set_target_properties(ziDadazAru2_memservice PROPERTIES EXPORT_NAME memservice)
 install(TARGETS ziDadazAru2 DAZedud ziDadazAru2_memservice
