@@ -50,10 +50,11 @@ std::string SimReport::Text() const {
     fmt::format_to(line, "market            {} trades, {} tick records\n", Grouped(nTrades),
                    Grouped(nMarketRecords));
     fmt::format_to(line,
-                   "tick records      {} handed to stock keys, {} applied: {} applied per "
-                   "second\n",
+                   "tick records      {} handed to stock keys, {} applied: {} per second of "
+                   "wall time, {} per simulated second\n",
                    Grouped(nRecordsSent), Grouped(nRecordsApplied),
-                   Grouped(static_cast<long long>(RecordsPerSecond())));
+                   Grouped(static_cast<long long>(RecordsPerSecond())),
+                   Grouped(nSimulatedSeconds ? nRecordsApplied / nSimulatedSeconds : 0));
     fmt::format_to(line, "stock keys        {} requested from the pool\n", Grouped(nRequested));
     fmt::format_to(line,
                    "  bound           {} (GetStockKey calls; the service counted {}), "
@@ -106,9 +107,12 @@ nlohmann::ordered_json SimReport::Json() const {
     json["operations"] = operations;
     json["windows"] = {{"opened", nWindowOpens}, {"closed", nWindowCloses}};
     json["market"] = {{"trades", nTrades}, {"tick_records", nMarketRecords}};
-    json["tick_records"] = {{"sent", nRecordsSent},
-                            {"applied", nRecordsApplied},
-                            {"applied_per_second", RecordsPerSecond()}};
+    json["tick_records"] = {
+        {"sent", nRecordsSent},
+        {"applied", nRecordsApplied},
+        {"applied_per_second", RecordsPerSecond()},
+        {"applied_per_simulated_second",
+         nSimulatedSeconds ? static_cast<double>(nRecordsApplied) / nSimulatedSeconds : 0.0}};
     json["stock_keys"] = {{"requested", nRequested},
                           {"bound", nBound},
                           {"service_get_stock_key_calls", nServiceBinds},

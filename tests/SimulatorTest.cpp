@@ -1,0 +1,217 @@
+// Short seeded sessions of the simulator, checked against the pool's own books (its registry
+// and unused store as CPoolInspector reads them) and the service's counters and ledger.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/ServiceMessages.h"
+#include "sim/Simulator.h"
+#include "sim/Sweep.h"
+#include "sim/SweepChart.h"
+#include "tests/PoolInspector.h"
+#include "tests/ServiceTest.h"
+
+namespace {
+
+// Small enough for a test, long enough for every timetable entry to come round: service
+// messages of both kinds, a list replaced, reclamation, three sunrises.
+zisim::SimOptions SmallSession(int maxUnused) {
+    zisim::SimOptions options;
+    options.nSymbols = 120;
+    options.nWindows = 30;
+    options.dChurn = 3.0;
+    options.dKeepShare = 0.3;
+    options.nMinutes = 6;
+    options.nDayMinutes = 2;
+    options.nLists = 4;
+    options.nListSize = 12;
+    options.nReclaimSeconds = 20;
+    options.nSeed = 7;
+    options.nMaxUnused = maxUnused;
+    return options;
+}
+
+std::vector<std::string> Ids(const zisim::CMarket& market, const std::vector<int>& symbols) {
+    std::vector<std::string> ids;
+    for (int symbol : symbols)
+        ids.push_back(market.Id(symbol).GetString());
+    return ids;
+}
+
+// The report without the figures that depend on the machine's speed.
+nlohmann::ordered_json Timeless(const zisim::SimReport& report) {
+    nlohmann::ordered_json json = report.Json();
+    json.erase("wall_seconds");
+    json["tick_records"].erase("applied_per_second");
+    return json;
+}
+
+class SimulatorTest : public ServiceTest, public ::testing::WithParamInterface<int> {};
+
+// The simulator's books must be the pool's books at every point of the session, or the
+// report's counts of binds and reuse mean nothing.
+TEST_P(SimulatorTest, BooksMatchThePoolAndTheReportMatchesTheService) {
+    zisim::CSimulator simulator(service, SmallSession(GetParam()));
+    simulator.Start();
+    const zisim::CPoolModel& model = simulator.Pool().Model();
+    const zisim::CMarket& market = simulator.Market();
+    int compared = 0;
+    while (simulator.Step()) {
+        if (simulator.Second() % 17 != 0)
+            continue;
+        SCOPED_TRACE("second " + std::to_string(simulator.Second()));
+        CPoolInspector pool(simulator.Pool().Pool());
+        const std::vector<int> registry = model.Registry();
+        ASSERT_EQ(pool.Symbols(), Ids(market, registry));
+        for (int symbol : registry) {
+            const std::string id = market.Id(symbol).GetString();
+            ASSERT_EQ(pool.UseCountOf(id), model.UseCount(symbol)) << id;
+            ASSERT_EQ(pool.KeepOf(id), model.Keep(symbol)) << id;
+        }
+        ASSERT_EQ(pool.UnusedIds(), Ids(market, model.Store()));
+        ++compared;
+    }
+    EXPECT_GT(compared, 10);
+
+    const zisim::SimReport report = simulator.Finish();
+    EXPECT_TRUE(report.Passed()) << report.Text();
+    EXPECT_EQ(report.nDisagreements, 0) << report.Text();
+    EXPECT_EQ(report.nBound, service.Calls(zimem::Op::GetStockKey));
+    EXPECT_EQ(report.nServiceBinds, service.Calls(zimem::Op::GetStockKey));
+    EXPECT_EQ(report.nBound + report.nReused, report.nRequested);
+    EXPECT_EQ(report.nPeakOutstanding, service.PeakOutstanding());
+    EXPECT_EQ(report.nOutstandingAfter, 0);
+    EXPECT_TRUE(service.Balanced()) << service.Report();
+    if (GetParam() == 0)
+        EXPECT_EQ(report.nReused, 0);
+    else
+        EXPECT_GT(report.nReused, 0);
+
+    // Every window open is one AddPoolStockKey and is given back by one DelPoolStockKey.
+    EXPECT_EQ(report.ops.Calls(zisim::SimOp::AddPoolStockKey), report.nWindowOpens);
+    EXPECT_EQ(report.ops.Calls(zisim::SimOp::DelPoolStockKey), report.nWindowCloses);
+    EXPECT_EQ(report.nWindowOpens, report.nWindowCloses);
+    EXPECT_GT(report.nRenewals, 0);
+    EXPECT_GT(report.ops.Calls(zisim::SimOp::OnSymbolSunriseNotify), 0);
+    EXPECT_GT(report.ops.Calls(zisim::SimOp::RemoveQuoteListWithData), SmallSession(0).nLists);
+    EXPECT_GT(report.nRecordsApplied, 0);
+    EXPECT_LE(report.nRecordsApplied, report.nRecordsSent);
+    EXPECT_LE(report.nRecordsSent, report.nMarketRecords);
+
+    const nlohmann::ordered_json json = report.Json();
+    EXPECT_EQ(json["stock_keys"]["bound"], report.nBound);
+    EXPECT_EQ(json["after_teardown"]["references_outstanding"], 0);
+    EXPECT_EQ(json["passed"], true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Maxima, SimulatorTest, ::testing::Values(0, 3, -1),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return param.param < 0 ? std::string("NoLimit")
+                                                    : "Max" + std::to_string(param.param);
+                         });
+
+class SimulatorRunTest : public ServiceTest {};
+
+TEST_F(SimulatorRunTest, SameSeedGivesTheSameSessionAndAnotherSeedAnother) {
+    const zisim::SimOptions options = SmallSession(8);
+    zisim::CSimulator first(service, options);
+    const zisim::SimReport a = first.Run();
+
+    zimem::CMemService again;
+    zisim::CSimulator second(again, options);
+    const zisim::SimReport b = second.Run();
+    EXPECT_TRUE(again.Balanced()) << again.Report();
+    EXPECT_EQ(Timeless(a), Timeless(b));
+    EXPECT_EQ(service.Calls(zimem::Op::GetStockKey), again.Calls(zimem::Op::GetStockKey));
+    EXPECT_EQ(service.Acquisitions(), again.Acquisitions());
+
+    zisim::SimOptions other = options;
+    other.nSeed = options.nSeed + 1;
+    zimem::CMemService elsewhere;
+    zisim::CSimulator third(elsewhere, other);
+    const zisim::SimReport c = third.Run();
+    EXPECT_TRUE(c.Passed()) << c.Text();
+    EXPECT_NE(Timeless(a)["operations"], Timeless(c)["operations"]);
+}
+
+TEST_F(SimulatorRunTest, AReferenceHeldPastTheTearDownFailsTheReport) {
+    zisim::CSimulator simulator(service, SmallSession(4));
+    simulator.Start();
+    for (int i = 0; i < 30; ++i)
+        simulator.Step();
+    VUZorodir::IStockKey* held = service.GetStockKey("0001");
+    ASSERT_NE(held, nullptr);
+    const zisim::SimReport report = simulator.Finish();
+    EXPECT_EQ(report.nOutstandingAfter, 1);
+    EXPECT_FALSE(report.Passed());
+    EXPECT_EQ(report.Json()["passed"], false);
+    EXPECT_NE(report.Text().find("FAIL"), std::string::npos);
+    held->Release();
+}
+
+// The store's maximum changes how stock keys are supplied, never what the host asks for.
+TEST(SimulatorSweepTest, MaximaChangeOnlyHowStockKeysAreSupplied) {
+    const std::vector<int> maxima = {0, 4, 32, -1};
+    const std::vector<zisim::SimReport> runs = zisim::CSweep(SmallSession(0), maxima).Run();
+    ASSERT_EQ(runs.size(), maxima.size());
+    EXPECT_TRUE(zisim::CSweep::Passed(runs));
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE("maximum " + std::to_string(maxima[i]));
+        EXPECT_EQ(runs[i].options.nMaxUnused, maxima[i]);
+        EXPECT_EQ(runs[i].nWindowOpens, runs[0].nWindowOpens);
+        EXPECT_EQ(runs[i].nRequested, runs[0].nRequested);
+        EXPECT_EQ(runs[i].Json()["operations"], runs[0].Json()["operations"]);
+        EXPECT_EQ(runs[i].nBound + runs[i].nReused, runs[i].nRequested);
+        if (i > 0) {
+            EXPECT_LE(runs[i].nBound, runs[i - 1].nBound);
+            EXPECT_GE(runs[i].nPeakAlive, runs[i - 1].nPeakAlive);
+            EXPECT_GE(zisim::CSweep::SavedPerThousand(runs, i),
+                      zisim::CSweep::SavedPerThousand(runs, i - 1));
+        }
+    }
+    EXPECT_EQ(runs[0].nReused, 0);
+    EXPECT_EQ(zisim::CSweep::SavedPerThousand(runs, 0), 0.0);
+    EXPECT_GT(runs.back().nReused, runs[1].nReused);
+
+    const std::string svg = zisim::CSweepChart(runs).Svg();
+    EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
+    EXPECT_NE(svg.find("</svg>"), std::string::npos);
+    std::size_t bars = 0;
+    for (std::size_t at = svg.find("<title>maximum "); at != std::string::npos;
+         at = svg.find("<title>maximum ", at + 1))
+        ++bars;
+    EXPECT_EQ(bars, maxima.size());
+    EXPECT_NE(svg.find(">no limit<"), std::string::npos);
+}
+
+TEST(SimulatorMessageTest, PayloadsAreLaidOutByteByByte) {
+    EXPECT_EQ(zisim::GroupPayload(-2), (std::vector<unsigned char>{0xFE, 0xFF}));
+    EXPECT_EQ(zisim::GroupPayload(0x0102), (std::vector<unsigned char>{0x02, 0x01}));
+
+    struct Case {
+        std::vector<std::string> texts;
+        std::size_t record;   // the record looked at
+        std::string expected; // its 19 bytes, zeros included
+    };
+    const std::string full(19, 'Z');
+    const Case cases[] = {
+        {{"2330"}, 0, std::string("2330") + std::string(15, '\0')},
+        {{"A", "BB"}, 1, std::string("BB") + std::string(17, '\0')},
+        {{full + "TAIL"}, 0, full},
+        {{"0001   "}, 0, std::string("0001   ") + std::string(12, '\0')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.texts.back());
+        const std::vector<unsigned char> payload = zisim::ListedPayload(c.texts);
+        ASSERT_EQ(payload.size(), 4 + 19 * c.texts.size());
+        EXPECT_EQ(payload[0], c.texts.size());
+        EXPECT_EQ(payload[1] | payload[2] | payload[3], 0);
+        const std::string record(payload.begin() + 4 + 19 * c.record,
+                                 payload.begin() + 4 + 19 * (c.record + 1));
+        EXPECT_EQ(record, c.expected);
+    }
+}
+
+} // namespace
