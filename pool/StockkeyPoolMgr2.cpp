@@ -16,6 +16,8 @@ CStockkeyPoolMgr2::CStockkeyPoolMgr2(int maxUnusedPoolSize)
     : m_pService(nullptr),
       m_spUnusedPool(boost::make_shared<CUnusedStockKeyPool>(maxUnusedPoolSize)) {}
 
+CStockkeyPoolMgr2::CStockkeyPoolMgr2() : CStockkeyPoolMgr2(0) {}
+
 CStockkeyPoolMgr2::CStockkeyPoolMgr2(const CStockkeyPoolMgr2& other)
     : m_pService(nullptr), m_mapPool(other.m_mapPool), m_spUnusedPool(other.m_spUnusedPool),
       m_mapQuoteList(other.m_mapQuoteList) {}
