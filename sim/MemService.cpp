@@ -154,11 +154,13 @@ void CMemService::Released(const CMemObject& object) {
     --m_nOutstanding;
     if (object.References() > 0)
         return;
-    m_retired.push_back(&object);
-    if (m_retired.size() > m_nQuarantine) {
-        m_mapObjects.erase(m_retired.front());
+    auto found = m_mapObjects.find(&object);
+    if (found == m_mapObjects.end())
+        return;
+    m_retired.push_back(std::move(found->second));
+    m_mapObjects.erase(found);
+    if (m_retired.size() > m_nQuarantine)
         m_retired.pop_front();
-    }
 }
 
 // --- Call log ---

@@ -103,8 +103,10 @@ private:
     std::map<std::string, MemSymbol> m_mapSymbols;
     std::map<std::string, std::string> m_mapAliases;
 
+    // The objects with references outstanding; an object leaves it for the quarantine when
+    // its last reference comes back, while its entry is still warm in the cache.
     std::unordered_map<const CMemObject*, std::unique_ptr<CMemObject>> m_mapObjects;
-    std::deque<const CMemObject*> m_retired;
+    std::deque<std::unique_ptr<CMemObject>> m_retired;
     std::size_t m_nQuarantine;
     long m_nOutstanding;
     long m_nPeakOutstanding;
