@@ -1,5 +1,7 @@
 // Short seeded sessions of the simulator, checked against the pool's own books (its registry
 // and unused store as CPoolInspector reads them) and the service's counters and ledger.
+// Builds without the simulator (ZI_BUILD_SIM=OFF, as in the cross builds) leave them out.
+#if defined(ZI_HAVE_SIMULATOR)
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -215,3 +217,5 @@ TEST(SimulatorMessageTest, PayloadsAreLaidOutByteByByte) {
 }
 
 } // namespace
+
+#endif // ZI_HAVE_SIMULATOR
