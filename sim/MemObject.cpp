@@ -8,7 +8,8 @@
 namespace zimem {
 
 CMemObject::CMemObject(CMemService& service, MemSymbol& symbol, std::string name)
-    : m_service(service), m_symbol(symbol), m_strName(std::move(name)), m_nRefs(1) {
+    : m_service(service), m_symbol(symbol), m_strName(std::move(name)), m_nRefs(1),
+      m_nSlot(0) {
     m_service.Acquired();
 }
 

@@ -3,6 +3,7 @@
 // release of a reference that is not held, or any call once all references are gone).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "sim/MemOp.h"
@@ -38,9 +39,12 @@ protected:
     CMemService& m_service;
 
 private:
+    friend class CMemService; // keeps m_nSlot
+
     MemSymbol& m_symbol;
     std::string m_strName;
     long m_nRefs;
+    std::size_t m_nSlot; // where the service's books of live objects hold it
 };
 
 } // namespace zimem

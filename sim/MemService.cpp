@@ -102,8 +102,10 @@ void CMemService::PopulateMarket(int count, std::uint32_t seed, const std::strin
 // --- Ledger ---
 
 long CMemService::Outstanding(const void* object) const {
-    for (const auto& entry : m_mapObjects) {
-        const CMemObject* candidate = entry.first;
+    for (const auto& live : m_vecLive) {
+        const CMemObject* candidate = live.get();
+        if (!candidate)
+            continue;
         const void* faces[] = {
             dynamic_cast<const VUZorodir::IStockKey*>(candidate),
             dynamic_cast<const VUZorodir::ISymbolQuote*>(candidate),
@@ -119,9 +121,9 @@ long CMemService::Outstanding(const void* object) const {
 
 long CMemService::OutstandingNamed(const std::string& name) const {
     long total = 0;
-    for (const auto& entry : m_mapObjects) {
-        if (entry.first->Name() == name)
-            total += entry.first->References();
+    for (const auto& live : m_vecLive) {
+        if (live && live->Name() == name)
+            total += live->References();
     }
     return total;
 }
@@ -131,10 +133,9 @@ std::string CMemService::Report() const {
     out << m_nOutstanding << " reference(s) outstanding, " << m_vecFaults.size()
         << " fault(s)\n";
     std::vector<std::string> lines;
-    for (const auto& entry : m_mapObjects) {
-        if (entry.first->References() > 0)
-            lines.push_back("  held: " + entry.first->Name() + " x" +
-                            std::to_string(entry.first->References()));
+    for (const auto& live : m_vecLive) {
+        if (live && live->References() > 0)
+            lines.push_back("  held: " + live->Name() + " x" + std::to_string(live->References()));
     }
     std::sort(lines.begin(), lines.end());
     for (const std::string& line : lines)
@@ -154,13 +155,25 @@ void CMemService::Released(const CMemObject& object) {
     --m_nOutstanding;
     if (object.References() > 0)
         return;
-    auto found = m_mapObjects.find(&object);
-    if (found == m_mapObjects.end())
+    const std::size_t slot = object.m_nSlot;
+    if (slot >= m_vecLive.size() || m_vecLive[slot].get() != &object)
         return;
-    m_retired.push_back(std::move(found->second));
-    m_mapObjects.erase(found);
+    m_retired.push_back(std::move(m_vecLive[slot]));
+    m_vecFreeSlots.push_back(slot);
     if (m_retired.size() > m_nQuarantine)
         m_retired.pop_front();
+}
+
+void CMemService::Keep(std::unique_ptr<CMemObject> object) {
+    std::size_t slot = m_vecLive.size();
+    if (m_vecFreeSlots.empty()) {
+        m_vecLive.emplace_back();
+    } else {
+        slot = m_vecFreeSlots.back();
+        m_vecFreeSlots.pop_back();
+    }
+    object->m_nSlot = slot;
+    m_vecLive[slot] = std::move(object);
 }
 
 // --- Call log ---

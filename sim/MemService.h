@@ -103,9 +103,15 @@ private:
     std::map<std::string, MemSymbol> m_mapSymbols;
     std::map<std::string, std::string> m_mapAliases;
 
-    // The objects with references outstanding; an object leaves it for the quarantine when
-    // its last reference comes back, while its entry is still warm in the cache.
-    std::unordered_map<const CMemObject*, std::unique_ptr<CMemObject>> m_mapObjects;
+    // Takes `object` into the books of live objects, in a free slot.
+    void Keep(std::unique_ptr<CMemObject> object);
+
+    // The objects with references outstanding, each in the slot that it records, and the
+    // slots free for reuse: taking an object in and letting it go touch one slot, never a
+    // search, however many objects are alive. An object leaves its slot for the quarantine
+    // when its last reference comes back.
+    std::vector<std::unique_ptr<CMemObject>> m_vecLive;
+    std::vector<std::size_t> m_vecFreeSlots;
     std::deque<std::unique_ptr<CMemObject>> m_retired;
     std::size_t m_nQuarantine;
     long m_nOutstanding;
@@ -130,7 +136,7 @@ private:
 template <typename T, typename... Args> T* CMemService::Make(Args&&... args) {
     std::unique_ptr<T> object(new T(*this, std::forward<Args>(args)...));
     T* raw = object.get();
-    m_mapObjects.emplace(raw, std::move(object));
+    Keep(std::move(object));
     return raw;
 }
 
