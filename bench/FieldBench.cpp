@@ -2,6 +2,7 @@
 // calls made directly: the price texts of a quote field and of a tick field (price_text),
 // and a quote field, a price field and an attribute field as numbers (field_get).
 #include <cstdint>
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,8 @@ const long kMissingValue = -2147483647L - 1;
 // --- price_text: GetPriceFieldString and GetTickPriceFieldString; per pair ---
 
 void PriceTextLib(benchmark::State& state) {
-    CSymbolMarket market;
+    const std::unique_ptr<CSymbolMarket> held(new CSymbolMarket);
+    CSymbolMarket& market = *held;
     CStockKey2& stockKey = market.StockKey();
     VUZorodir::IFormatHelper* format = market.FormatHelper();
     zibench::Check(state,
@@ -48,7 +50,8 @@ CString BasePriceText(VUZorodir::IFormatHelper* format, VUZorodir::IStockKey* ke
 }
 
 void PriceTextBase(benchmark::State& state) {
-    CSymbolMarket market;
+    const std::unique_ptr<CSymbolMarket> held(new CSymbolMarket);
+    CSymbolMarket& market = *held;
     VUZorodir::IFormatHelper* format = market.FormatHelper();
     VUZorodir::IStockKey* key = market.Key();
     VUZorodir::ISymbolQuote* quote = market.Quote();
@@ -67,7 +70,8 @@ void PriceTextBase(benchmark::State& state) {
 // --- field_get: GetField, GetPriceField and GetAttrField; per call ---
 
 void FieldGetLib(benchmark::State& state) {
-    CSymbolMarket market;
+    const std::unique_ptr<CSymbolMarket> held(new CSymbolMarket);
+    CSymbolMarket& market = *held;
     CStockKey2& stockKey = market.StockKey();
     zibench::Check(state,
                    stockKey.GetField(CSymbolMarket::kPriceField) == 123456 &&
@@ -83,7 +87,8 @@ void FieldGetLib(benchmark::State& state) {
 }
 
 void FieldGetBase(benchmark::State& state) {
-    CSymbolMarket market;
+    const std::unique_ptr<CSymbolMarket> held(new CSymbolMarket);
+    CSymbolMarket& market = *held;
     VUZorodir::IStockKey* key = market.Key();
     VUZorodir::ISymbolQuote* quote = market.Quote();
     CBenchMeter meter(state, market.Service(), 3);

@@ -6,7 +6,8 @@
 // are not subscribed.
 //
 // Owns the service, the format helper, the stock key and the baseline's references; the
-// destructor gives them back and checks that the service's ledger is balanced.
+// destructor gives them back and checks that the service's ledger is balanced. Benchmarks
+// make it on the heap, where a host's stock keys live (and it is too large for a frame).
 #pragma once
 
 #include <map>

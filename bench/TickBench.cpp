@@ -2,6 +2,7 @@
 // screen), beside the leanest code that makes the same calls: each record looked up in a
 // std::map by tick id, applied to its tick object, fed to every K-line object when it is of
 // tick id 1, and appended; then the quote refreshed. Per record.
+#include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -15,7 +16,8 @@ namespace {
 const int kQuoteUpdateMode = 1;
 
 void TickNotifyLib(benchmark::State& state) {
-    CSymbolMarket market;
+    const std::unique_ptr<CSymbolMarket> held(new CSymbolMarket);
+    CSymbolMarket& market = *held;
     CStockKey2& stockKey = market.StockKey();
     VUZorodir::RTDataArgs* records = market.Records();
     std::vector<VUZorodir::RTDataArgs*> applied;
@@ -52,7 +54,8 @@ bool BaseTickNotify(CSymbolMarket& market, VUZorodir::RTDataArgs* records, int c
 }
 
 void TickNotifyBase(benchmark::State& state) {
-    CSymbolMarket market;
+    const std::unique_ptr<CSymbolMarket> held(new CSymbolMarket);
+    CSymbolMarket& market = *held;
     VUZorodir::RTDataArgs* records = market.Records();
     std::vector<VUZorodir::RTDataArgs*> applied;
     applied.reserve(CSymbolMarket::kRecordCount);
