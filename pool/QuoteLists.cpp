@@ -14,7 +14,11 @@ bool FitsListNumber(unsigned long number) {
     return number <= std::numeric_limits<DWORD>::max();
 }
 
-bool LessText(const CString* a, const CString* b) { return a->Compare(*b) < 0; }
+// A function object rather than a function, so that sorting and searching inline the
+// comparison instead of calling through a pointer for each of their n log n steps.
+struct LessText {
+    bool operator()(const CString* a, const CString* b) const { return a->Compare(*b) < 0; }
+};
 
 // The tokens in text order, and the same sorted for lookups.
 struct TokenSet {
@@ -22,10 +26,10 @@ struct TokenSet {
         vecSorted.reserve(tokens.size());
         for (const CString& token : tokens)
             vecSorted.push_back(&token);
-        std::sort(vecSorted.begin(), vecSorted.end(), LessText);
+        std::sort(vecSorted.begin(), vecSorted.end(), LessText());
     }
     bool Contains(const CString& token) const {
-        return std::binary_search(vecSorted.begin(), vecSorted.end(), &token, LessText);
+        return std::binary_search(vecSorted.begin(), vecSorted.end(), &token, LessText());
     }
     const std::vector<CString>& vecTokens;
     std::vector<const CString*> vecSorted;
