@@ -59,11 +59,14 @@ void CFrontEnd::Churn() {
 
 void CFrontEnd::Open(Window& window) {
     // Every draw is made whatever the pool answers, so that the workload stays the same.
-    const int symbol = m_market.DrawSymbol(m_random);
+    int symbol = m_market.DrawSymbol(m_random);
+    const bool back = m_random.Chance(m_options.dRecall);
+    const int earlier = window.aHistory[m_random.Below(kWindowHistory)];
     const int kind = m_random.Below(10);
     const int freq = kChartFreqs[m_random.Below(5)];
     const bool keep = m_random.Chance(m_options.dKeepShare);
-    window = Window();
+    if (back && earlier >= 0)
+        symbol = earlier;
     window.kind = kind < 5 ? WindowKind::Quote : kind < 8 ? WindowKind::Ticks : WindowKind::Chart;
     window.nFreq = freq;
     if (!m_pool.Open(symbol, keep))
@@ -82,6 +85,15 @@ void CFrontEnd::Open(Window& window) {
         ReadTicks(*stockKey);
     else if (window.kind == WindowKind::Chart)
         ReadChart(*stockKey, window.nFreq);
+}
+
+void CFrontEnd::Remember(Window& window, int symbol) {
+    int* history = window.aHistory;
+    int* found = std::find(history, history + kWindowHistory, symbol);
+    if (found == history + kWindowHistory)
+        --found; // the oldest goes
+    std::copy_backward(history, found, found + 1);
+    history[0] = symbol;
 }
 
 void CFrontEnd::Subscribe(Window& window, CStockKey2& stockKey) {
@@ -120,7 +132,10 @@ void CFrontEnd::Close(Window& window) {
     }
     m_pool.Close(window.nSymbol);
     ++m_nCloses;
-    window = Window();
+    Remember(window, window.nSymbol);
+    window.nSymbol = -1;
+    window.nStockKey = 0;
+    window.bTrades = window.bBook = window.bKData = false;
 }
 
 void CFrontEnd::Resubscribe(const std::vector<int>& renewed) {

@@ -2,9 +2,10 @@
 // window reads fields and display texts, a tick window also subscribes the trade and book
 // tick series, a chart window subscribes trades and one K-line frequency. Windows switch
 // symbols as the user browses (popular symbols far more often), some with the keep flag, and
-// give back every subscription before their use. Its watchlists are symbol lists registered
-// with the quote proxy, edited and replaced now and then. It routes the service's per-symbol
-// notifications to the stock keys and passes service-wide messages to the pool.
+// give back every subscription before their use. Now and then a window goes back to one of
+// the symbols it showed before, as a user flips between a few. Its watchlists are symbol lists
+// registered with the quote proxy, edited and replaced now and then. It routes the service's
+// per-symbol notifications to the stock keys and passes service-wide messages to the pool.
 //
 // Owns its windows, watchlists and random stream; the pool client, market, format helper
 // and counters are borrowed. Every member but the accessors calls the library.
@@ -29,6 +30,9 @@ struct HistChange;
 
 enum class WindowKind { Quote, Ticks, Chart };
 
+// How many symbols a window remembers for going back to them.
+constexpr int kWindowHistory = 4;
+
 struct Window {
     int nSymbol = -1; // -1: closed
     WindowKind kind = WindowKind::Quote;
@@ -39,6 +43,8 @@ struct Window {
     bool bTrades = false; // tick series 1 subscribed
     bool bBook = false;   // tick series 2 subscribed
     bool bKData = false;  // K-line frequency nFreq referenced
+    // The symbols the window showed last, newest first (-1: none yet); they outlive a close.
+    int aHistory[kWindowHistory] = {-1, -1, -1, -1};
 };
 
 struct Watchlist {
@@ -85,6 +91,7 @@ private:
     void Open(Window& window);
     void Close(Window& window);
     void Subscribe(Window& window, CStockKey2& stockKey);
+    void Remember(Window& window, int symbol);
     // After a renewal: windows on renewed symbols subscribe again on the new stock key.
     void Resubscribe(const std::vector<int>& renewed);
     void ReadQuote(CStockKey2& stockKey);

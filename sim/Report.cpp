@@ -26,11 +26,12 @@ std::string SimReport::Text() const {
     const SimOptions& o = options;
     std::string out;
     auto line = std::back_inserter(out);
-    fmt::format_to(line,
-                   "ziDadazAru2-sim: {} symbols, {} windows, {} watchlists of {}, churn {}/s, "
-                   "keep share {}, {} simulated minutes, seed {}, unused store maximum {}\n",
-                   Grouped(o.nSymbols), Grouped(o.nWindows), o.nLists, o.nListSize, o.dChurn,
-                   o.dKeepShare, o.nMinutes, o.nSeed, MaximumText(o.nMaxUnused));
+    fmt::format_to(
+        line,
+        "ziDadazAru2-sim: {} symbols, {} windows, {} watchlists of {}, churn {}/s, "
+        "keep share {}, recall {}, {} simulated minutes, seed {}, unused store maximum {}\n",
+        Grouped(o.nSymbols), Grouped(o.nWindows), o.nLists, o.nListSize, o.dChurn, o.dKeepShare,
+        o.dRecall, o.nMinutes, o.nSeed, MaximumText(o.nMaxUnused));
     fmt::format_to(line, "wall time {:.2f} s for {} simulated seconds\n\n", dWallSeconds,
                    Grouped(nSimulatedSeconds));
 
@@ -88,6 +89,7 @@ nlohmann::ordered_json SimReport::Json() const {
                        {"windows", o.nWindows},
                        {"churn_per_second", o.dChurn},
                        {"keep_share", o.dKeepShare},
+                       {"recall", o.dRecall},
                        {"minutes", o.nMinutes},
                        {"day_minutes", o.nDayMinutes},
                        {"seed", o.nSeed},

@@ -11,6 +11,7 @@ struct SimOptions {
     int nWindows = 300;      // windows of the front end, each showing one symbol
     double dChurn = 5.0;     // window opens per simulated second (a window switching symbol)
     double dKeepShare = 0.2; // share of window opens that take the keep flag
+    double dRecall = 0.25;   // share of window opens that go back to a recent symbol
     int nMinutes = 60;       // simulated market time
     int nDayMinutes = 30;    // length of a trading day; each new one brings a sunrise
     std::uint32_t nSeed = 1;

@@ -61,11 +61,12 @@ std::string CSweep::Table(const std::vector<SimReport>& runs) {
     auto line = std::back_inserter(out);
     if (!runs.empty()) {
         const SimOptions& o = runs.front().options;
-        fmt::format_to(line,
-                       "sweep: {} symbols, {} windows, {} watchlists of {}, churn {}/s, keep "
-                       "share {}, {} simulated minutes, seed {}; {} window opens per run\n\n",
-                       Grouped(o.nSymbols), Grouped(o.nWindows), o.nLists, o.nListSize, o.dChurn,
-                       o.dKeepShare, o.nMinutes, o.nSeed, Grouped(runs.front().nWindowOpens));
+        fmt::format_to(
+            line,
+            "sweep: {} symbols, {} windows, {} watchlists of {}, churn {}/s, keep "
+            "share {}, recall {}, {} simulated minutes, seed {}; {} window opens per run\n\n",
+            Grouped(o.nSymbols), Grouped(o.nWindows), o.nLists, o.nListSize, o.dChurn, o.dKeepShare,
+            o.dRecall, o.nMinutes, o.nSeed, Grouped(runs.front().nWindowOpens));
     }
     fmt::format_to(line, "{:>10} {:>14} {:>14} {:>8} {:>11} {:>16} {:>6}\n", "maximum",
                    "binds/1k opens", "saved/1k opens", "reused", "peak keys", "peak references",

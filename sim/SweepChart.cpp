@@ -58,9 +58,9 @@ CSweepChart::CSweepChart(const std::vector<SimReport>& runs) {
     if (!runs.empty()) {
         const SimOptions& o = runs.front().options;
         m_strCaption = fmt::format("{} symbols, {} windows, {} watchlists of {}, churn {}/s, "
-                                   "keep share {}, {} simulated minutes, seed {}",
+                                   "keep share {}, recall {}, {} simulated minutes, seed {}",
                                    Grouped(o.nSymbols), Grouped(o.nWindows), o.nLists, o.nListSize,
-                                   o.dChurn, o.dKeepShare, o.nMinutes, o.nSeed);
+                                   o.dChurn, o.dKeepShare, o.dRecall, o.nMinutes, o.nSeed);
     }
 }
 

@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
     app.add_option("-k,--keep-share", options.dKeepShare,
                    "share of window opens that take the keep flag")
         ->check(CLI::Range(0.0, 1.0));
+    app.add_option("-r,--recall", options.dRecall,
+                   "share of window opens that go back to one of the window's last four "
+                   "symbols")
+        ->check(CLI::Range(0.0, 1.0));
     app.add_option("-d,--duration", options.nMinutes, "simulated minutes of market time")
         ->check(CLI::Range(1, 100000));
     app.add_option("--day", options.nDayMinutes,
