@@ -161,12 +161,19 @@ std::vector<CString> CStockkeyPoolMgr2::GetTokens(const CString& text, char sepa
     std::vector<CString> tokens;
     if (text.IsEmpty())
         return tokens;
+    // One block for all the tokens, each made in place: a list of thousands of symbols would
+    // otherwise grow the vector a dozen times and move every token it holds each time.
+    std::size_t count = 1;
+    for (int at = text.Find(separator); at >= 0; at = text.Find(separator, at + 1))
+        ++count;
+    tokens.reserve(count);
+    const char* chars = text.GetString();
     int start = 0;
     for (int at = text.Find(separator, start); at >= 0; at = text.Find(separator, start)) {
-        tokens.push_back(text.Mid(start, at - start));
+        tokens.emplace_back(chars + start, at - start);
         start = at + 1;
     }
-    tokens.push_back(text.Mid(start));
+    tokens.emplace_back(chars + start, text.GetLength() - start);
     return tokens;
 }
 
