@@ -1,5 +1,6 @@
 // CStockkeyPoolMgr2: symbol lists registered with the quote proxy.
-#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 
 #include "pool/StockkeyPoolMgr2.h"
@@ -14,25 +15,44 @@ bool FitsListNumber(unsigned long number) {
     return number <= std::numeric_limits<DWORD>::max();
 }
 
-// A function object rather than a function, so that sorting and searching inline the
-// comparison instead of calling through a pointer for each of their n log n steps.
-struct LessText {
-    bool operator()(const CString* a, const CString* b) const { return a->Compare(*b) < 0; }
-};
+// The texts of a list, for asking whether a text is among them: an open-addressing table
+// of pointers to the tokens, at most half full, hashed over their bytes. Building it and
+// asking it take time linear in the lists, where sorting them would take n log n.
+class TextSet {
+public:
+    explicit TextSet(const std::vector<CString>& tokens) {
+        std::size_t size = 16;
+        while (size < 2 * tokens.size())
+            size *= 2;
+        m_vecSlots.assign(size, nullptr);
+        for (const CString& token : tokens) {
+            std::size_t slot = SlotOf(token);
+            while (m_vecSlots[slot] && *m_vecSlots[slot] != token)
+                slot = (slot + 1) & (size - 1);
+            m_vecSlots[slot] = &token;
+        }
+    }
+    bool Contains(const CString& text) const {
+        for (std::size_t slot = SlotOf(text); m_vecSlots[slot];
+             slot = (slot + 1) & (m_vecSlots.size() - 1)) {
+            if (*m_vecSlots[slot] == text)
+                return true;
+        }
+        return false;
+    }
 
-// The tokens in text order, and the same sorted for lookups.
-struct TokenSet {
-    explicit TokenSet(const std::vector<CString>& tokens) : vecTokens(tokens) {
-        vecSorted.reserve(tokens.size());
-        for (const CString& token : tokens)
-            vecSorted.push_back(&token);
-        std::sort(vecSorted.begin(), vecSorted.end(), LessText());
+private:
+    std::size_t SlotOf(const CString& text) const {
+        // FNV-1a.
+        std::uint64_t hash = 14695981039346656037ULL;
+        for (int i = 0; i < text.GetLength(); ++i) {
+            hash ^= static_cast<unsigned char>(text.GetString()[i]);
+            hash *= 1099511628211ULL;
+        }
+        return static_cast<std::size_t>(hash ^ (hash >> 32)) & (m_vecSlots.size() - 1);
     }
-    bool Contains(const CString& token) const {
-        return std::binary_search(vecSorted.begin(), vecSorted.end(), &token, LessText());
-    }
-    const std::vector<CString>& vecTokens;
-    std::vector<const CString*> vecSorted;
+
+    std::vector<const CString*> m_vecSlots; // null: free
 };
 
 } // namespace
@@ -74,8 +94,8 @@ bool CStockkeyPoolMgr2::UpdateQuoteListWithData(unsigned long listNumber, const 
     const std::vector<CString> oldTokens = GetTokens(stored->second, ',');
     const std::vector<CString> newTokens = GetTokens(list, ',');
     stored->second = list;
-    const TokenSet oldSet(oldTokens);
-    const TokenSet newSet(newTokens);
+    const TextSet oldSet(oldTokens);
+    const TextSet newSet(newTokens);
     for (const CString& token : newTokens) {
         if (!oldSet.Contains(token))
             AddPoolStockKey(token, false, createFlag);
