@@ -73,8 +73,9 @@ boost::shared_ptr<CStockKey2> CStockkeyPoolMgr2::CreateStockKey(const CString& s
 bool CStockkeyPoolMgr2::AddPoolStockKey(const CString& symbolId, bool keep, bool createFlag) {
     if (symbolId.IsEmpty() || !m_pService)
         return false;
-    auto found = m_mapPool.find(symbolId);
-    if (found != m_mapPool.end()) {
+    // One walk of the tree: the symbol's entry, or the place where its new entry goes.
+    auto found = m_mapPool.lower_bound(symbolId);
+    if (found != m_mapPool.end() && found->first == symbolId) {
         ++found->second->m_nUseCount;
         found->second->GetStockKey()->UpdateQuote();
         return true;
@@ -83,7 +84,7 @@ bool CStockkeyPoolMgr2::AddPoolStockKey(const CString& symbolId, bool keep, bool
     if (!stockKey)
         return false;
     stockKey->UpdateQuote();
-    m_mapPool[symbolId] = boost::make_shared<CStockKeyProxy>(stockKey, keep);
+    m_mapPool.emplace_hint(found, symbolId, boost::make_shared<CStockKeyProxy>(stockKey, keep));
     return true;
 }
 
