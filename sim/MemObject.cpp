@@ -2,18 +2,28 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "sim/MemService.h"
 
 namespace zimem {
 
-CMemObject::CMemObject(CMemService& service, MemSymbol& symbol, std::string name)
-    : m_service(service), m_symbol(symbol), m_strName(std::move(name)), m_nRefs(1),
+CMemObject::CMemObject(CMemService& service, MemSymbol& symbol, const char* kind, int number)
+    : m_service(service), m_symbol(symbol), m_pszKind(kind), m_nNumber(number), m_nRefs(1),
       m_nSlot(0) {
     m_service.Acquired();
 }
 
 CMemObject::~CMemObject() = default;
+
+const std::string& CMemObject::Name() const {
+    if (m_strName.empty()) {
+        m_strName = std::string(m_pszKind) + " " + m_symbol.strId;
+        if (m_nNumber >= 0)
+            m_strName += "/" + std::to_string(m_nNumber);
+    }
+    return m_strName;
+}
 
 void CMemObject::Touch(Op op) const {
     if (m_service.Check(*this, op))
@@ -36,7 +46,7 @@ bool CMemObject::Refused(Op op) const { return m_service.ShouldRefuse(op, m_symb
 void CMemObject::DropReference() {
     Touch(Op::Release);
     if (m_nRefs <= 0) {
-        m_service.Flag("double release of " + m_strName);
+        m_service.Flag("double release of " + Name());
         return;
     }
     --m_nRefs;

@@ -15,10 +15,12 @@ struct MemSymbol;
 
 class CMemObject {
 public:
-    CMemObject(CMemService& service, MemSymbol& symbol, std::string name);
+    // The object is named "kind symbol", with "/number" for a number of 0 or more.
+    CMemObject(CMemService& service, MemSymbol& symbol, const char* kind, int number = -1);
     virtual ~CMemObject();
 
-    const std::string& Name() const { return m_strName; }
+    // Made on first use: most objects are never named, and binding one should not build text.
+    const std::string& Name() const;
     long References() const { return m_nRefs; }
     MemSymbol& Symbol() const { return m_symbol; }
 
@@ -42,7 +44,9 @@ private:
     friend class CMemService; // keeps m_nSlot
 
     MemSymbol& m_symbol;
-    std::string m_strName;
+    const char* m_pszKind;
+    int m_nNumber;
+    mutable std::string m_strName;
     long m_nRefs;
     std::size_t m_nSlot; // where the service's books of live objects hold it
 };

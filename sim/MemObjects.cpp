@@ -4,21 +4,10 @@
 
 namespace zimem {
 
-namespace {
-
-std::string NameOf(const char* kind, const MemSymbol& symbol, int number = -1) {
-    std::string name = std::string(kind) + " " + symbol.strId;
-    if (number >= 0)
-        name += "/" + std::to_string(number);
-    return name;
-}
-
-} // namespace
-
 // --- CMemStockKey ---
 
 CMemStockKey::CMemStockKey(CMemService& service, MemSymbol& symbol)
-    : CMemObject(service, symbol, NameOf("key", symbol)) {}
+    : CMemObject(service, symbol, "key") {}
 
 void CMemStockKey::Release() { DropReference(); }
 
@@ -103,7 +92,7 @@ std::int32_t CMemStockKey::GetDBLotSize(VUZorodir::FREQ_TYPE freq) {
 // --- CMemQuote ---
 
 CMemQuote::CMemQuote(CMemService& service, MemSymbol& symbol)
-    : CMemObject(service, symbol, NameOf("quote", symbol)) {}
+    : CMemObject(service, symbol, "quote") {}
 
 void CMemQuote::Release() { DropReference(); }
 
@@ -125,7 +114,7 @@ std::int32_t CMemQuote::GetField(std::int32_t fieldId) {
 // --- CMemTick ---
 
 CMemTick::CMemTick(CMemService& service, MemSymbol& symbol, int tickId)
-    : CMemObject(service, symbol, NameOf("tick", symbol, tickId)),
+    : CMemObject(service, symbol, "tick", tickId),
       m_series(symbol.mapTicks[tickId]) {}
 
 void CMemTick::Release() { DropReference(); }
@@ -155,7 +144,7 @@ std::int32_t CMemTick::Update(std::int32_t value1, std::int32_t value2) {
 // --- CMemKData ---
 
 CMemKData::CMemKData(CMemService& service, MemSymbol& symbol, int freq)
-    : CMemObject(service, symbol, NameOf("kdata", symbol, freq)),
+    : CMemObject(service, symbol, "kdata", freq),
       m_series(symbol.mapKData[freq]) {}
 
 void CMemKData::Release() { DropReference(); }
