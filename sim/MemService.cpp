@@ -13,6 +13,15 @@ namespace {
 
 const std::size_t kDefaultQuarantine = 1 << 16;
 
+// Apart from Check, which every call of every object runs: the text it builds would
+// otherwise make each of those calls save and restore registers for it.
+#if defined(__GNUC__)
+__attribute__((noinline, cold))
+#endif
+void FlagCallAfterRelease(CMemService& service, const CMemObject& object, Op op) {
+    service.Flag("call after release: " + object.Name() + ": " + OpName(op));
+}
+
 void CopyText(char* field, std::size_t width, const std::string& text) {
     std::memset(field, 0, width);
     std::memcpy(field, text.data(), std::min(width, text.size()));
@@ -187,7 +196,7 @@ std::vector<std::string> CMemService::TakeLog() {
 bool CMemService::Check(const CMemObject& object, Op op) {
     ++m_aCalls[static_cast<int>(op)];
     if (op != Op::Release && object.References() <= 0)
-        Flag("call after release: " + object.Name() + ": " + OpName(op));
+        FlagCallAfterRelease(*this, object, op);
     return m_bLog;
 }
 
