@@ -22,10 +22,10 @@ public:
     typedef std::map<int, VUZorodir::ISymbolTick*> TickMap;
     typedef std::map<int, VUZorodir::ISymbolInstantKData*> KDataMap;
 
-    static const int kPriceField = 1;  // a quote field with a price of 1234.56
-    static const int kAttrField = 110; // an attribute field that the record holds
-    static const int kPriceTick = 1;   // a subscribed tick id whose field (0, 0) is a price
-    static const int kRecordCount = 64;
+    static constexpr int kPriceField = 1;  // a quote field with a price of 1234.56
+    static constexpr int kAttrField = 110; // an attribute field that the record holds
+    static constexpr int kPriceTick = 1;   // a subscribed tick id whose field (0, 0) is a price
+    static constexpr int kRecordCount = 64;
 
     CSymbolMarket();
     ~CSymbolMarket();
