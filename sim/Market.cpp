@@ -1,6 +1,7 @@
 #include "sim/Market.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 
 #include "sim/MemFormatHelper.h"
@@ -16,8 +17,16 @@ const std::uint32_t kMarketStream = 1;
 const double kBookMovesPerSymbol = 0.05;
 const int kKLineFreqMinutes[] = {1, 5, 15, 60};
 
+// Prices walk freely below this; a session of any length stays within 32 bits.
+const std::int32_t kPriceCeiling = 1000000000;
+
 std::int32_t Spread(std::int32_t price) {
     return zimem::CMemFormatHelper::SpreadFor(price);
+}
+
+// Day totals stop at the largest 32-bit value rather than wrap, however long a day runs.
+std::int32_t Saturated(std::int64_t value) {
+    return value > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(value);
 }
 
 } // namespace
@@ -87,8 +96,7 @@ void CMarket::Step() {
                 Trade(symbol);
             if (m_random.Chance(0.25)) {
                 auto& fields = m_vecSymbols[symbol]->mapQuoteFields;
-                m_vecRecords.push_back(
-                    {kTickTotals, fields[kFieldTrades], fields[kFieldVolume] / 1000});
+                m_vecRecords.push_back({kTickTotals, fields[kFieldTrades], fields[kFieldVolume]});
             }
             move.nCount = static_cast<int>(m_vecRecords.size()) - move.nFirst;
         }
@@ -104,12 +112,14 @@ void CMarket::Trade(int symbol) {
     last += m_random.Between(-2, 2) * Spread(last);
     if (last < 1)
         last = 1;
-    const std::int32_t volume = m_random.Between(1, 50) * 1000;
+    if (last > kPriceCeiling)
+        last = kPriceCeiling;
+    const std::int32_t volume = m_random.Between(1, 50); // lots
     fields[kFieldLast] = last;
-    fields[kFieldVolume] += volume;
+    fields[kFieldVolume] = Saturated(static_cast<std::int64_t>(fields[kFieldVolume]) + volume);
     fields[kFieldHigh] = std::max(fields[kFieldHigh], last);
     fields[kFieldLow] = std::min(fields[kFieldLow], last);
-    ++fields[kFieldTrades];
+    fields[kFieldTrades] = Saturated(static_cast<std::int64_t>(fields[kFieldTrades]) + 1);
     ++m_nTrades;
     m_vecRecords.push_back({kTickTrades, last, volume});
     if (m_random.Chance(0.5)) {

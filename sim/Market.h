@@ -58,8 +58,8 @@ enum QuoteField {
     kFieldTrades = 9,
 };
 
-// Tick series: 1 trades (price, volume), 2 bid and ask, 3 running totals (trades, volume in
-// lots).
+// Tick series: 1 trades (price, volume in lots), 2 bid and ask, 3 the day's running totals
+// (trades, volume).
 enum TickSeries { kTickTrades = 1, kTickBook = 2, kTickTotals = 3 };
 
 class CMarket {

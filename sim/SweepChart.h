@@ -1,7 +1,7 @@
-// CSweepChart: a sweep drawn as a self-contained SVG chart for a browser: one bar per maximum
-// of the unused store for the binds it saved per 1,000 window opens (left axis), and a line
-// for the peak of stock keys alive that the maximum costs (right axis). Owns a copy of the
-// figures it draws; it only writes text.
+// CSweepChart: a sweep drawn as a self-contained SVG chart for a browser, in two panels over
+// one axis of maxima: above, one bar per maximum of the unused store for the binds it saved
+// per 1,000 window opens (with the share of requests reused); below, the peak of stock keys
+// alive that the maximum costs. Owns a copy of the figures it draws; it only writes text.
 #pragma once
 
 #include <string>
