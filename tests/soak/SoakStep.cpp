@@ -12,8 +12,9 @@ int Pick(int count) {
     return *rc::gen::inRange(0, count);
 }
 
+// Shrinks towards false, so that a shrunk sequence keeps only the faults it needs.
 bool Chance(int percent) {
-    return Pick(100) < percent;
+    return Pick(100) >= 100 - percent;
 }
 
 // Mostly the first few host texts, so that steps keep meeting the same symbols.

@@ -359,7 +359,17 @@ void CSoakSystem::RunKey(const SoakStep& step) {
         return;
     }
     Target target;
-    if (!Resolve(step.key, target) || !target.pKey)
+    if (!Resolve(step.key, target))
+        return;
+    if (step.eKind == StepKind::CopyKey && !target.pKey) {
+        // A stock key of the soak's own that was never bound.
+        const int slot = step.nSlot % kLooseSlots;
+        m_aLoose[slot] = std::make_unique<CStockKey2>();
+        m_model.Loose(slot) = KeyModel();
+        ++g_nOperations;
+        return;
+    }
+    if (!target.pKey)
         return;
     CStockKey2& key = *target.pKey;
     KeyModel& model = *target.pModel;
@@ -537,6 +547,15 @@ void CSoakSystem::ReadFields(CStockKey2& key, const KeyModel& model) {
                attributes ? std::string("+0.05") : std::string("--"), "GetPriceDiffString");
     CheckEqual(std::string(key.GetPriceDiffString(nullptr, 10, 5)), std::string("--"),
                "GetPriceDiffString without a format helper");
+    // Without a format helper every text getter gives the empty text.
+    const CString none[] = {key.GetFieldString(nullptr, 1, 0, 0),
+                            key.GetPriceFieldString(nullptr, 1),
+                            key.GetVolumeFieldString(nullptr, 1, 0, 0),
+                            key.GetTickFieldString(nullptr, 1, 0, 0, 0, 0),
+                            key.GetTickPriceFieldString(nullptr, 1, 0, 0, 0, 0),
+                            key.GetTickVolumeFieldString(nullptr, 1, 0, 0, 0, 0)};
+    for (const CString& text : none)
+        CheckEqual(std::string(text), std::string(), "a text getter without a format helper");
     // The quote may or may not be bound; these must answer either way.
     key.GetField(1);
     key.GetPriceField(1);
