@@ -23,6 +23,9 @@ foreach(folder platform service stockkey pool proxy module)
     # The application object is the module's own, never a host's.
     PATTERN "ZoRezovEda2ZeApp.h" EXCLUDE)
 endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/ziDadazAru2.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2
+  COMPONENT ziDadazAru2_Development)
 # Of sim/, the in-memory service only; the simulator stays out.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/sim
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2

@@ -17,6 +17,7 @@ namespace {
 class PoolAllocationTest : public ServiceTest {
 protected:
     void SetUp() override {
+        TESTALLOC_SKIP_LIBRARY_ALLOCATIONS();
         for (const char* id : {"A", "B"})
             service.AddSymbol(id, std::string("Name ") + id);
     }

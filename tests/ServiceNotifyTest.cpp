@@ -7,6 +7,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include "tests/PoolInspector.h"
 #include "tests/ServiceTest.h"
 
@@ -300,17 +304,47 @@ TEST_F(ServiceNotifyTest, MessagesWithoutServiceRenewNothing) {
 
 // A payload on the heap lies above 4 GiB here; an address cut to 32 bits would send the read
 // elsewhere.
+// A block of memory as high in the address space as the system gives, so that on a 64-bit
+// build its address does not fit in 32 bits.
+class HighBlock {
+public:
+    explicit HighBlock(std::size_t size) : m_nSize(size) {
+#if defined(_WIN32)
+        m_pBytes = static_cast<unsigned char*>(
+            VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN, PAGE_READWRITE));
+#else
+        // A large block comes from its own mapping, far from the low addresses.
+        m_pBytes = new unsigned char[size];
+#endif
+        std::fill(m_pBytes, m_pBytes + size, 0xEE);
+    }
+    ~HighBlock() {
+#if defined(_WIN32)
+        VirtualFree(m_pBytes, 0, MEM_RELEASE);
+#else
+        delete[] m_pBytes;
+#endif
+    }
+    HighBlock(const HighBlock&) = delete;
+    HighBlock& operator=(const HighBlock&) = delete;
+
+    // Copies `bytes` to the block's very end, so that any read past them leaves the block.
+    const unsigned char* PutAtEnd(const Bytes& bytes) {
+        unsigned char* at = m_pBytes + m_nSize - bytes.size();
+        std::copy(bytes.begin(), bytes.end(), at);
+        return at;
+    }
+
+private:
+    std::size_t m_nSize;
+    unsigned char* m_pBytes;
+};
+
 TEST_F(ServiceNotifyTest, ReadsPayloadAtAnyAddress) {
-    const Bytes listed = Listed(2, {Record("B"), Record("C  ")});
-    const Bytes attribute = ByAttribute(-1);
-    // A large block comes from its own mapping, far from the low addresses; the payloads sit
-    // at its end, so that any read past them leaves the block.
-    Bytes block(1 << 20, 0xEE);
-    std::copy(listed.begin(), listed.end(), block.end() - static_cast<long>(listed.size()));
-    const unsigned char* listedAt = &*(block.end() - static_cast<long>(listed.size()));
-    Bytes attributeBlock(1 << 20, 0xEE);
-    std::copy(attribute.begin(), attribute.end(), attributeBlock.end() - 2);
-    const unsigned char* attributeAt = &*(attributeBlock.end() - 2);
+    HighBlock block(1 << 20);
+    HighBlock attributeBlock(1 << 20);
+    const unsigned char* listedAt = block.PutAtEnd(Listed(2, {Record("B"), Record("C  ")}));
+    const unsigned char* attributeAt = attributeBlock.PutAtEnd(ByAttribute(-1));
     if (sizeof(void*) > 4) {
         ASSERT_GT(reinterpret_cast<std::uintptr_t>(listedAt), 0xFFFFFFFFu);
         ASSERT_GT(reinterpret_cast<std::uintptr_t>(attributeAt), 0xFFFFFFFFu);

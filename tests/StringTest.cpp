@@ -416,6 +416,7 @@ TEST(StringTest, FormatsItsOwnTextAsAnArgument) {
 // --- Heap use ---
 
 TEST(StringTest, CopyingASymbolTextOfFifteenCharactersTouchesNoHeap) {
+    TESTALLOC_SKIP_LIBRARY_ALLOCATIONS();
     const CString fifteen(kFifteen);
     CString target("S2");
 

@@ -3,11 +3,11 @@
 // headers as a host does, from the installed include folder, and exits nonzero on any failure.
 #include <cstdio>
 
-#include "pool/StockkeyPoolMgr2.h"
+#include <ziDadazAru2.h>
+
 #include "proxy/ProxyRecord.h"
 #include "sim/MemFormatHelper.h"
 #include "sim/MemService.h"
-#include "stockkey/StockKey2.h"
 
 namespace {
 

@@ -1,0 +1,13 @@
+// The library's public interface in one include: the stock key, the pool manager, the
+// service interfaces they reach, the platform types, and the missing values.
+#pragma once
+
+#include "module/Export.h"
+#include "platform/Exception.h"
+#include "platform/String.h"
+#include "platform/WinTypes.h"
+#include "pool/StockkeyPoolMgr2.h"
+#include "service/Interfaces.h"
+#include "service/ServiceTypes.h"
+#include "stockkey/MissingValues.h"
+#include "stockkey/StockKey2.h"
