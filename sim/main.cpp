@@ -73,7 +73,12 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(-1, 1000000));
     app.add_option("--plot", plot, "with --sweep: write the sweep as an SVG chart to FILE")
         ->option_text("FILE");
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // --help and --version end here too, with 0; every other error gives 2.
+        return app.exit(error) == 0 ? 0 : 2;
+    }
 
     if (!plot.empty() && !sweep) {
         std::cerr << "--plot needs --sweep\n";
