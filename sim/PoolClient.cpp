@@ -129,10 +129,7 @@ bool CPoolClient::RemoveList(unsigned long number, const std::vector<int>& symbo
 
 std::vector<int> CPoolClient::RenewGroup(std::int16_t value) {
     Expectation expectation = Expect();
-    std::vector<unsigned char> payload = GroupPayload(value);
-    const long handled =
-        m_pPool->DoZQSDataNotify(kMessageGroup, reinterpret_cast<LONG_PTR>(payload.data()));
-    m_counts.Count(SimOp::DoZQSDataNotify1, handled != 0);
+    const long handled = Notify(kMessageGroup, GroupPayload(value), SimOp::DoZQSDataNotify1);
     std::vector<int> renewed;
     for (int symbol : m_market.TextOrder()) {
         if (m_model.Registered(symbol) && m_market.Group(symbol) == value) {
@@ -149,10 +146,7 @@ std::vector<int> CPoolClient::RenewGroup(std::int16_t value) {
 std::vector<int> CPoolClient::RenewListed(const std::vector<std::string>& texts,
                                           const std::vector<int>& named) {
     Expectation expectation = Expect();
-    std::vector<unsigned char> payload = ListedPayload(texts);
-    const long handled =
-        m_pPool->DoZQSDataNotify(kMessageListed, reinterpret_cast<LONG_PTR>(payload.data()));
-    m_counts.Count(SimOp::DoZQSDataNotify2, handled != 0);
+    const long handled = Notify(kMessageListed, ListedPayload(texts), SimOp::DoZQSDataNotify2);
     std::vector<int> renewed;
     const bool taken =
         !texts.empty() && texts.size() <= static_cast<std::size_t>(kListedMaxRecords);
@@ -167,6 +161,14 @@ std::vector<int> CPoolClient::RenewListed(const std::vector<std::string>& texts,
             fmt::format("DoZQSDataNotify(2) with {} record(s) gave {}", texts.size(), handled));
     Settle(expectation, "DoZQSDataNotify(2)");
     return renewed;
+}
+
+long CPoolClient::Notify(unsigned int message, std::vector<unsigned char> payload, SimOp op) {
+    // The host hands the payload over by address, as the service gave it.
+    const long handled =
+        m_pPool->DoZQSDataNotify(message, reinterpret_cast<LONG_PTR>(payload.data()));
+    m_counts.Count(op, handled != 0);
+    return handled;
 }
 
 // --- Checks ---

@@ -85,6 +85,7 @@ private:
     // Weighs the call's binds against the expectation and adds them to the books.
     void Settle(const Expectation& expectation, const char* call);
     CString ListText(const std::vector<int>& symbols) const;
+    long Notify(unsigned int message, std::vector<unsigned char> payload, SimOp op);
 
     zimem::CMemService& m_service;
     const CMarket& m_market;
