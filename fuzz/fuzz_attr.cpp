@@ -14,9 +14,12 @@
 #include "sim/MemFormatHelper.h"
 #include "stockkey/StockKey2.h"
 #include "tests/PoolInspector.h"
+#include "tests/soak/PlainText.h"
 
 namespace {
 
+using plaintext::TrimRight;
+using plaintext::WithinWidth;
 using VUZorodir::StockAttr;
 
 void Expect(bool ok, const char* what) {
@@ -79,18 +82,6 @@ private:
     FuzzKey& m_key;
 };
 
-std::string Within(const char* field, std::size_t width) {
-    const void* end = std::memchr(field, '\0', width);
-    return std::string(field, end ? static_cast<std::size_t>(static_cast<const char*>(end) - field)
-                                  : width);
-}
-
-std::string TrimRight(std::string text) {
-    while (!text.empty() && std::strchr(" \t\n\r\v\f", text.back()) && text.back() != '\0')
-        text.pop_back();
-    return text;
-}
-
 bool Same(const CString& text, const std::string& expected) {
     return std::string(text.GetString(), static_cast<std::size_t>(text.GetLength())) == expected;
 }
@@ -104,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < sizeof(StockAttr); ++i)
         raw[i] = input.Byte();
     const std::int32_t quoteValue = input.Int();
-    const std::string id = Within(attr->szSymbolID, sizeof attr->szSymbolID);
-    const std::string text2 = TrimRight(Within(attr->szText2, sizeof attr->szText2));
+    const std::string id = WithinWidth(attr->szSymbolID, sizeof attr->szSymbolID);
+    const std::string text2 = TrimRight(WithinWidth(attr->szText2, sizeof attr->szText2));
     const std::size_t point = id.rfind('.');
     const std::string shortId = TrimRight(point == std::string::npos ? id : id.substr(0, point));
 

@@ -14,8 +14,11 @@
 #include "proxy/ProxyRecord.h"
 #include "sim/MemService.h"
 #include "tests/PoolInspector.h"
+#include "tests/soak/PlainText.h"
 
 namespace {
+
+using plaintext::Tokens;
 
 typedef std::map<std::string, int> Counts;
 
@@ -24,20 +27,6 @@ void Expect(bool ok, const char* what) {
         std::fprintf(stderr, "lists: %s\n", what);
         std::abort();
     }
-}
-
-std::vector<std::string> Tokens(const std::string& list) {
-    std::vector<std::string> tokens;
-    if (list.empty())
-        return tokens;
-    std::size_t start = 0;
-    for (std::size_t comma = list.find(','); comma != std::string::npos;
-         comma = list.find(',', start)) {
-        tokens.push_back(list.substr(start, comma - start));
-        start = comma + 1;
-    }
-    tokens.push_back(list.substr(start));
-    return tokens;
 }
 
 bool Has(const std::vector<std::string>& tokens, const std::string& token) {

@@ -14,6 +14,7 @@
 #include "pool/StockkeyPoolMgr2.h"
 #include "sim/MemService.h"
 #include "tests/PoolInspector.h"
+#include "tests/soak/PlainText.h"
 
 namespace {
 
@@ -37,12 +38,6 @@ const Symbol kSymbols[] = {{"A", 1},
                            {"ABCDEFGHIJKLMNOPQRS", 3},
                            {"ABCDEFGHIJKLMNOPQRST", 3},
                            {"UNKNOWN", 0}};
-
-std::string TrimRight(std::string text) {
-    while (!text.empty() && std::strchr(" \t\n\r\v\f", text.back()) && text.back() != '\0')
-        text.pop_back();
-    return text;
-}
 
 } // namespace
 
@@ -96,9 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else if (message == 2 && count >= 1 && count <= 10) {
             for (int i = 0; i < count; ++i) {
                 const char* record = payload.get() + 4 + 19 * i;
-                const void* end = std::memchr(record, '\0', 19);
-                const std::string text = TrimRight(
-                    std::string(record, end ? static_cast<const char*>(end) - record : 19));
+                const std::string text = plaintext::TrimRight(plaintext::WithinWidth(record, 19));
                 if (before.count(text))
                     renewed.insert(text);
             }

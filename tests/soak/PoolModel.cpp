@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tests/soak/PlainText.h"
+
 namespace zisoak {
 
 namespace {
@@ -267,23 +269,11 @@ void CPoolModel::SetMaxUnusedPoolSize(int slot, int maxSize) {
 // --- Lists ---
 
 std::vector<std::string> CPoolModel::Tokens(const std::string& list) {
-    std::vector<std::string> tokens;
-    if (list.empty())
-        return tokens;
-    std::size_t start = 0;
-    for (std::size_t comma = list.find(','); comma != std::string::npos;
-         comma = list.find(',', start)) {
-        tokens.push_back(list.substr(start, comma - start));
-        start = comma + 1;
-    }
-    tokens.push_back(list.substr(start));
-    return tokens;
+    return plaintext::Tokens(list);
 }
 
 std::string CPoolModel::TrimRight(std::string text) {
-    while (!text.empty() && std::strchr(" \t\n\r\v\f", text.back()) && text.back() != '\0')
-        text.pop_back();
-    return text;
+    return plaintext::TrimRight(text);
 }
 
 bool CPoolModel::AddPoolStockKeys(int slot, const std::string& list, bool keep) {
@@ -376,9 +366,7 @@ long CPoolModel::DoZQSDataNotify(int slot, unsigned message,
         return 0;
     for (int i = 0; i < count; ++i) {
         const char* record = reinterpret_cast<const char*>(payload->data()) + 4 + 19 * i;
-        const void* end = std::memchr(record, '\0', 19);
-        const std::string text =
-            TrimRight(std::string(record, end ? static_cast<const char*>(end) - record : 19));
+        const std::string text = TrimRight(plaintext::WithinWidth(record, 19));
         if (manager.mapRegistry.count(text))
             RenewPoolStockKey(slot, text);
     }

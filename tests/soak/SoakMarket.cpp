@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tests/soak/PlainText.h"
+
 namespace zisoak {
 
 namespace {
@@ -44,12 +46,6 @@ std::vector<Row> Rows(int serviceNumber) {
     return rows;
 }
 
-// What a reader that stays within the field's width sees: up to the first zero byte.
-std::string WithinWidth(const char* field, std::size_t width) {
-    const void* end = std::memchr(field, '\0', width);
-    return std::string(field, end ? static_cast<const char*>(end) - field : width);
-}
-
 void CopyField(char* field, std::size_t width, const std::string& text) {
     std::memset(field, 0, width);
     std::memcpy(field, text.data(), text.size() < width ? text.size() : width);
@@ -62,8 +58,9 @@ CSoakMarket::CSoakMarket(int serviceNumber) {
         VUZorodir::StockAttr attr = {};
         CopyField(attr.szSymbolID, kIdWidth, row.id);
         CopyField(attr.szText2, kText2Width, row.text2);
-        m_mapSymbols[row.id] = {row.id, WithinWidth(attr.szSymbolID, kIdWidth),
-                                WithinWidth(attr.szText2, kText2Width), row.attr112, row.hasAttr};
+        m_mapSymbols[row.id] = {row.id, plaintext::WithinWidth(attr.szSymbolID, kIdWidth),
+                                plaintext::WithinWidth(attr.szText2, kText2Width), row.attr112,
+                                row.hasAttr};
     }
     m_mapAliases["ALIAS"] = "A";
 }
