@@ -9,22 +9,15 @@
 #include <vector>
 
 #include "proxy/ProxyRecord.h"
-#include "tests/PoolInspector.h"
-#include "tests/ServiceTest.h"
+#include "tests/PoolTest.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
 
-class PoolCopyTest : public ServiceTest {
+class PoolCopyTest : public PoolTest {
 protected:
-    void SetUp() override {
-        zqproxy::Reset();
-        for (const char* id : {"A", "B", "C", "D"})
-            service.AddSymbol(id, std::string("Name ") + id);
-    }
-
     typedef std::map<unsigned long, std::string> Lists;
 };
 

@@ -4,23 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/PoolInspector.h"
-#include "tests/ServiceTest.h"
+#include "tests/PoolTest.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
 
-class PoolReclaimRenewTest : public ServiceTest {
+class PoolReclaimRenewTest : public PoolTest {
 protected:
-    void SetUp() override {
-        for (const char* id : {"A", "B", "C", "D"})
-            service.AddSymbol(id, std::string("Name ") + id);
-        service.AddSymbol("2330.TW", "Twin");
-        service.AddAlias("2330.TW", "2330");
-    }
-
     // A kept entry whose uses have all been given back, `extra` times more than taken.
     void AddKeptWithoutUse(CStockkeyPoolMgr2& pool, const char* symbol, int extra = 0) {
         ASSERT_TRUE(pool.AddPoolStockKey(symbol, true, false)) << symbol;

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/PoolInspector.h"
-#include "tests/ServiceTest.h"
+#include "tests/PoolTest.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -14,15 +13,8 @@ using ::testing::IsEmpty;
 
 namespace {
 
-class PoolUnusedStoreTest : public ServiceTest {
+class PoolUnusedStoreTest : public PoolTest {
 protected:
-    void SetUp() override {
-        for (const char* id : {"A", "B", "C", "D"})
-            service.AddSymbol(id, std::string("Name ") + id);
-        service.AddSymbol("2330.TW", "Twin");
-        service.AddAlias("2330.TW", "2330");
-    }
-
     // One use taken and given back per symbol, in order, so the store receives them in
     // that order.
     void Retire(CStockkeyPoolMgr2& pool, const std::vector<const char*>& symbols) {
