@@ -28,15 +28,21 @@ CString::CString() noexcept : m_pszData(m_szLocal), m_nLength(0), m_nCapacity(kL
     m_szLocal[0] = '\0';
 }
 
-CString::CString(const char* text) : CString() { Assign(text, LengthOf(text)); }
+CString::CString(const char* text) : CString() {
+    Assign(text, LengthOf(text));
+}
 
 CString::CString(const char* text, int length) : CString() {
     Assign(text, text && length > 0 ? length : 0);
 }
 
-CString::CString(const CString& other) : CString() { Assign(other.m_pszData, other.m_nLength); }
+CString::CString(const CString& other) : CString() {
+    Assign(other.m_pszData, other.m_nLength);
+}
 
-CString::CString(CString&& other) noexcept : CString() { *this = static_cast<CString&&>(other); }
+CString::CString(CString&& other) noexcept : CString() {
+    *this = static_cast<CString&&>(other);
+}
 
 CString::~CString() {
     if (!IsLocal())
@@ -104,7 +110,9 @@ int CString::ReverseFind(char ch) const noexcept {
     return -1;
 }
 
-CString CString::Mid(int first) const { return Mid(first, m_nLength); }
+CString CString::Mid(int first) const {
+    return Mid(first, m_nLength);
+}
 
 CString CString::Mid(int first, int count) const {
     if (first < 0)
@@ -116,7 +124,9 @@ CString CString::Mid(int first, int count) const {
     return CString(m_pszData + first, count);
 }
 
-CString CString::Left(int count) const { return Mid(0, count); }
+CString CString::Left(int count) const {
+    return Mid(0, count);
+}
 
 void CString::Empty() noexcept {
     m_nLength = 0;

@@ -64,7 +64,9 @@ private:
     void Assign(const char* text, int length);
     void Append(const char* text, int length);
     void Reserve(int capacity);
-    bool IsLocal() const noexcept { return m_pszData == m_szLocal; }
+    bool IsLocal() const noexcept {
+        return m_pszData == m_szLocal;
+    }
 
     char* m_pszData;
     int m_nLength;
@@ -94,13 +96,33 @@ inline int CString::Compare(const CString& other) const noexcept {
 
 ZIDADAZARU2_API CString operator+(const CString& left, const CString& right);
 
-inline bool operator==(const CString& a, const CString& b) noexcept { return a.Compare(b) == 0; }
-inline bool operator==(const CString& a, const char* b) noexcept { return a.Compare(b) == 0; }
-inline bool operator==(const char* a, const CString& b) noexcept { return b.Compare(a) == 0; }
-inline bool operator!=(const CString& a, const CString& b) noexcept { return a.Compare(b) != 0; }
-inline bool operator!=(const CString& a, const char* b) noexcept { return a.Compare(b) != 0; }
-inline bool operator!=(const char* a, const CString& b) noexcept { return b.Compare(a) != 0; }
-inline bool operator<(const CString& a, const CString& b) noexcept { return a.Compare(b) < 0; }
-inline bool operator>(const CString& a, const CString& b) noexcept { return a.Compare(b) > 0; }
-inline bool operator<=(const CString& a, const CString& b) noexcept { return a.Compare(b) <= 0; }
-inline bool operator>=(const CString& a, const CString& b) noexcept { return a.Compare(b) >= 0; }
+inline bool operator==(const CString& a, const CString& b) noexcept {
+    return a.Compare(b) == 0;
+}
+inline bool operator==(const CString& a, const char* b) noexcept {
+    return a.Compare(b) == 0;
+}
+inline bool operator==(const char* a, const CString& b) noexcept {
+    return b.Compare(a) == 0;
+}
+inline bool operator!=(const CString& a, const CString& b) noexcept {
+    return a.Compare(b) != 0;
+}
+inline bool operator!=(const CString& a, const char* b) noexcept {
+    return a.Compare(b) != 0;
+}
+inline bool operator!=(const char* a, const CString& b) noexcept {
+    return b.Compare(a) != 0;
+}
+inline bool operator<(const CString& a, const CString& b) noexcept {
+    return a.Compare(b) < 0;
+}
+inline bool operator>(const CString& a, const CString& b) noexcept {
+    return a.Compare(b) > 0;
+}
+inline bool operator<=(const CString& a, const CString& b) noexcept {
+    return a.Compare(b) <= 0;
+}
+inline bool operator>=(const CString& a, const CString& b) noexcept {
+    return a.Compare(b) >= 0;
+}

@@ -68,7 +68,9 @@ bool CStockkeyPoolMgr2::AddPoolStockKeys(const CString& list, bool keep) {
     return all;
 }
 
-bool CStockkeyPoolMgr2::UpdatePoolStockKeys(const CString&, bool) { return true; }
+bool CStockkeyPoolMgr2::UpdatePoolStockKeys(const CString&, bool) {
+    return true;
+}
 
 unsigned long CStockkeyPoolMgr2::AddQuoteListWithData(const CString& list, bool proxyFlag,
                                                       bool createFlag) {

@@ -43,9 +43,13 @@ bool CStockkeyPoolMgr2::Init(VUZorodir::IVUZorodir* service) {
     return true;
 }
 
-VUZorodir::IVUZorodir* CStockkeyPoolMgr2::GetIVUZorodir() { return m_pService; }
+VUZorodir::IVUZorodir* CStockkeyPoolMgr2::GetIVUZorodir() {
+    return m_pService;
+}
 
-void CStockkeyPoolMgr2::SetIVUZorodir(VUZorodir::IVUZorodir* service) { m_pService = service; }
+void CStockkeyPoolMgr2::SetIVUZorodir(VUZorodir::IVUZorodir* service) {
+    m_pService = service;
+}
 
 boost::shared_ptr<CStockKey2> CStockkeyPoolMgr2::CreateStockKey(const CString& symbolId,
                                                                 bool createFlag) {
@@ -219,6 +223,10 @@ bool CStockkeyPoolMgr2::RenewPoolStockKey(const CString& symbolId) {
     return true;
 }
 
-void CStockkeyPoolMgr2::SetMaxUnusedPoolSize(int maxSize) { m_spUnusedPool->SetMaxSize(maxSize); }
+void CStockkeyPoolMgr2::SetMaxUnusedPoolSize(int maxSize) {
+    m_spUnusedPool->SetMaxSize(maxSize);
+}
 
-int CStockkeyPoolMgr2::GetMaxUnusedPoolSize() const { return m_spUnusedPool->GetMaxSize(); }
+int CStockkeyPoolMgr2::GetMaxUnusedPoolSize() const {
+    return m_spUnusedPool->GetMaxSize();
+}

@@ -30,7 +30,9 @@ void CUnusedStockKeyPool::SetMaxSize(int maxSize) {
     Trim();
 }
 
-void CUnusedStockKeyPool::Clear() { m_vecStockKey.clear(); }
+void CUnusedStockKeyPool::Clear() {
+    m_vecStockKey.clear();
+}
 
 void CUnusedStockKeyPool::Trim() {
     // Unsigned on purpose: a negative maximum is larger than any count.

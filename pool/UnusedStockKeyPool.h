@@ -35,9 +35,7 @@ public:
     void Clear();
 
     // The stored stock keys, newest first.
-    const std::vector<boost::shared_ptr<CStockKey2>>& GetStockKeys() const {
-        return m_vecStockKey;
-    }
+    const std::vector<boost::shared_ptr<CStockKey2>>& GetStockKeys() const { return m_vecStockKey; }
 
 private:
     CUnusedStockKeyPool(const CUnusedStockKeyPool&) = delete;

@@ -17,7 +17,9 @@ ProxyState& State() {
     return state;
 }
 
-std::string Text(const char* text) { return text ? text : ""; }
+std::string Text(const char* text) {
+    return text ? text : "";
+}
 
 } // namespace
 
@@ -59,11 +61,17 @@ void ZQUpdateData(const char* symbolList, int value, const char* extra) {
 
 namespace zqproxy {
 
-const std::vector<ProxyCall>& Calls() { return State().vecCalls; }
+const std::vector<ProxyCall>& Calls() {
+    return State().vecCalls;
+}
 
-const std::map<DWORD, std::string>& Lists() { return State().mapLists; }
+const std::map<DWORD, std::string>& Lists() {
+    return State().mapLists;
+}
 
-void RefuseUpdates(int times) { State().nRefuseUpdates = times; }
+void RefuseUpdates(int times) {
+    State().nRefuseUpdates = times;
+}
 
 void Reset(DWORD firstNumber) {
     ProxyState& state = State();

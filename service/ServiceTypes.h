@@ -10,12 +10,12 @@ namespace VUZorodir {
 // A symbol's static attributes, as IStockKey::GetAttr gives them. The two texts are meant
 // to end with a zero byte, but readers stay within each field's width in any case.
 struct StockAttr {
-    std::int16_t nAttr112;   // attribute field 112
-    char szSymbolID[40];     // full symbol identifier
-    char szText2[54];        // second attribute text
-    std::int32_t nAttr110;   // attribute field 110
-    std::int32_t nAttr111;   // attribute field 111
-    std::int32_t nDecimal;   // decimal places of prices
+    std::int16_t nAttr112; // attribute field 112
+    char szSymbolID[40];   // full symbol identifier
+    char szText2[54];      // second attribute text
+    std::int32_t nAttr110; // attribute field 110
+    std::int32_t nAttr111; // attribute field 111
+    std::int32_t nDecimal; // decimal places of prices
 };
 
 static_assert(offsetof(StockAttr, nAttr112) == 0, "StockAttr layout");

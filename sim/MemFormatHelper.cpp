@@ -32,14 +32,13 @@ CMemFormatHelper::CMemFormatHelper(CMemService* log) : m_pLog(log), m_nCalls(0) 
 
 CMemFormatHelper::~CMemFormatHelper() = default;
 
-CString CMemFormatHelper::FormatPrice(std::int32_t value, std::int32_t radix,
-                                      std::int32_t decimals, std::int32_t spread) {
+CString CMemFormatHelper::FormatPrice(std::int32_t value, std::int32_t radix, std::int32_t decimals,
+                                      std::int32_t spread) {
     Log("format: FormatPrice(%d, %d, %d, %d)", value, radix, decimals, spread);
     return FixedPoint(value, decimals, false);
 }
 
-CString CMemFormatHelper::FormatVolume(double value, std::int32_t format1,
-                                       std::int32_t format2) {
+CString CMemFormatHelper::FormatVolume(double value, std::int32_t format1, std::int32_t format2) {
     Log("format: FormatVolume(%.1f, %d, %d)", value, format1, format2);
     CString text;
     text.Format("%.0f", value);
@@ -54,13 +53,15 @@ std::int32_t CMemFormatHelper::FindSpread(const VUZorodir::StockAttr*, std::int3
     return 1;
 }
 
-CString CMemFormatHelper::GetPriceDiffString(const VUZorodir::StockAttr* attr,
-                                             std::int32_t value1, std::int32_t value2) {
+CString CMemFormatHelper::GetPriceDiffString(const VUZorodir::StockAttr* attr, std::int32_t value1,
+                                             std::int32_t value2) {
     Log("format: GetPriceDiffString(%d, %d)", value1, value2);
     return FixedPoint(static_cast<long long>(value1) - value2, attr ? attr->nDecimal : 0, true);
 }
 
-std::int32_t CMemFormatHelper::SpreadFor(std::int32_t price) { return price < 5000 ? 1 : 5; }
+std::int32_t CMemFormatHelper::SpreadFor(std::int32_t price) {
+    return price < 5000 ? 1 : 5;
+}
 
 void CMemFormatHelper::Log(const char* format, ...) {
     ++m_nCalls;

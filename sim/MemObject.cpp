@@ -41,7 +41,9 @@ void CMemObject::Touch(Op op, const char* format, ...) const {
     m_service.WriteLog(*this, op, args);
 }
 
-bool CMemObject::Refused(Op op) const { return m_service.ShouldRefuse(op, m_symbol); }
+bool CMemObject::Refused(Op op) const {
+    return m_service.ShouldRefuse(op, m_symbol);
+}
 
 void CMemObject::DropReference() {
     Touch(Op::Release);

@@ -9,7 +9,9 @@ namespace zimem {
 CMemStockKey::CMemStockKey(CMemService& service, MemSymbol& symbol)
     : CMemObject(service, symbol, "key") {}
 
-void CMemStockKey::Release() { DropReference(); }
+void CMemStockKey::Release() {
+    DropReference();
+}
 
 const VUZorodir::StockAttr* CMemStockKey::GetAttr(std::int32_t which) {
     Touch(Op::GetAttr, "%d", which);
@@ -94,7 +96,9 @@ std::int32_t CMemStockKey::GetDBLotSize(VUZorodir::FREQ_TYPE freq) {
 CMemQuote::CMemQuote(CMemService& service, MemSymbol& symbol)
     : CMemObject(service, symbol, "quote") {}
 
-void CMemQuote::Release() { DropReference(); }
+void CMemQuote::Release() {
+    DropReference();
+}
 
 std::int32_t CMemQuote::Update(std::int32_t mode) {
     Touch(Op::Update, "%d", mode);
@@ -114,10 +118,11 @@ std::int32_t CMemQuote::GetField(std::int32_t fieldId) {
 // --- CMemTick ---
 
 CMemTick::CMemTick(CMemService& service, MemSymbol& symbol, int tickId)
-    : CMemObject(service, symbol, "tick", tickId),
-      m_series(symbol.mapTicks[tickId]) {}
+    : CMemObject(service, symbol, "tick", tickId), m_series(symbol.mapTicks[tickId]) {}
 
-void CMemTick::Release() { DropReference(); }
+void CMemTick::Release() {
+    DropReference();
+}
 
 std::int32_t CMemTick::GetTickSize() {
     Touch(Op::GetTickSize);
@@ -144,10 +149,11 @@ std::int32_t CMemTick::Update(std::int32_t value1, std::int32_t value2) {
 // --- CMemKData ---
 
 CMemKData::CMemKData(CMemService& service, MemSymbol& symbol, int freq)
-    : CMemObject(service, symbol, "kdata", freq),
-      m_series(symbol.mapKData[freq]) {}
+    : CMemObject(service, symbol, "kdata", freq), m_series(symbol.mapKData[freq]) {}
 
-void CMemKData::Release() { DropReference(); }
+void CMemKData::Release() {
+    DropReference();
+}
 
 std::int32_t CMemKData::UpdateRT(std::int32_t value1, std::int32_t value2) {
     Touch(Op::UpdateRT, "%d, %d", value1, value2);

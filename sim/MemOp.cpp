@@ -4,11 +4,10 @@ namespace zimem {
 
 const char* OpName(Op op) {
     static const char* const kNames[kOpCount] = {
-        "GetStockKey",    "Release", "GetAttr",      "RequestQuote", "AddTickRef",
-        "RemoveTickRef",  "AddKDataRef", "RemoveKDataRef", "IsMyID", "GetQuote",
-        "GetTick",        "GetKData", "GetDBLotSize", "Update",      "GetField",
-        "GetTickSize",    "UpdateRT", "UpdateHist",   "OnMinData",   "FindIndex",
-        "OnSunrise"};
+        "GetStockKey",  "Release",        "GetAttr",  "RequestQuote", "AddTickRef", "RemoveTickRef",
+        "AddKDataRef",  "RemoveKDataRef", "IsMyID",   "GetQuote",     "GetTick",    "GetKData",
+        "GetDBLotSize", "Update",         "GetField", "GetTickSize",  "UpdateRT",   "UpdateHist",
+        "OnMinData",    "FindIndex",      "OnSunrise"};
     int index = static_cast<int>(op);
     return index >= 0 && index < kOpCount ? kNames[index] : "?";
 }

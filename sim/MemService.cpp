@@ -31,8 +31,7 @@ void CopyText(char* field, std::size_t width, const std::string& text) {
 
 CMemService::CMemService()
     : m_nQuarantine(kDefaultQuarantine), m_nOutstanding(0), m_nPeakOutstanding(0),
-      m_nAcquisitions(0), m_aCalls(), m_bLog(false), m_bAnyRefusal(false),
-      m_dRandomRefusal(0.0) {}
+      m_nAcquisitions(0), m_aCalls(), m_bLog(false), m_bAnyRefusal(false), m_dRandomRefusal(0.0) {}
 
 CMemService::~CMemService() = default;
 
@@ -49,8 +48,7 @@ VUZorodir::IStockKey* CMemService::GetStockKey(const char* symbolId) {
 
 // --- Market data ---
 
-MemSymbol& CMemService::AddSymbol(const std::string& id, const std::string& text2,
-                                  int decimals) {
+MemSymbol& CMemService::AddSymbol(const std::string& id, const std::string& text2, int decimals) {
     MemSymbol& symbol = m_mapSymbols[id];
     symbol.strId = id;
     symbol.attr = VUZorodir::StockAttr();
@@ -76,7 +74,9 @@ MemSymbol* CMemService::FindSymbol(const std::string& text) {
     return found == m_mapSymbols.end() ? nullptr : &found->second;
 }
 
-MemSymbol& CMemService::Symbol(const std::string& id) { return m_mapSymbols.at(id); }
+MemSymbol& CMemService::Symbol(const std::string& id) {
+    return m_mapSymbols.at(id);
+}
 
 void CMemService::SetQuoteField(const std::string& id, int fieldId, std::int32_t value) {
     Symbol(id).mapQuoteFields[fieldId] = value;
@@ -100,9 +100,9 @@ void CMemService::PopulateMarket(int count, std::uint32_t seed, const std::strin
         symbol.attr.nAttr110 = group(rng) == 0 ? 6 : 1;
         symbol.attr.nAttr111 = 1;
         int last = price(rng);
-        symbol.mapQuoteFields[1] = last;                // last price
-        symbol.mapQuoteFields[2] = last - last / 50;    // previous close
-        symbol.mapQuoteFields[3] = volume(rng);         // volume
+        symbol.mapQuoteFields[1] = last;             // last price
+        symbol.mapQuoteFields[2] = last - last / 50; // previous close
+        symbol.mapQuoteFields[3] = volume(rng);      // volume
         if (!suffix.empty())
             AddAlias(id + suffix, id);
     }
@@ -115,11 +115,10 @@ long CMemService::Outstanding(const void* object) const {
         const CMemObject* candidate = live.get();
         if (!candidate)
             continue;
-        const void* faces[] = {
-            dynamic_cast<const VUZorodir::IStockKey*>(candidate),
-            dynamic_cast<const VUZorodir::ISymbolQuote*>(candidate),
-            dynamic_cast<const VUZorodir::ISymbolTick*>(candidate),
-            dynamic_cast<const VUZorodir::ISymbolInstantKData*>(candidate)};
+        const void* faces[] = {dynamic_cast<const VUZorodir::IStockKey*>(candidate),
+                               dynamic_cast<const VUZorodir::ISymbolQuote*>(candidate),
+                               dynamic_cast<const VUZorodir::ISymbolTick*>(candidate),
+                               dynamic_cast<const VUZorodir::ISymbolInstantKData*>(candidate)};
         for (const void* face : faces) {
             if (face && face == object)
                 return candidate->References();
@@ -139,8 +138,7 @@ long CMemService::OutstandingNamed(const std::string& name) const {
 
 std::string CMemService::Report() const {
     std::ostringstream out;
-    out << m_nOutstanding << " reference(s) outstanding, " << m_vecFaults.size()
-        << " fault(s)\n";
+    out << m_nOutstanding << " reference(s) outstanding, " << m_vecFaults.size() << " fault(s)\n";
     std::vector<std::string> lines;
     for (const auto& live : m_vecLive) {
         if (live && live->References() > 0)

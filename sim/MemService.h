@@ -59,7 +59,7 @@ public:
     // --- Ledger ---
     long Outstanding() const { return m_nOutstanding; }
     long PeakOutstanding() const { return m_nPeakOutstanding; }
-    long Outstanding(const void* object) const; // any interface pointer the service gave
+    long Outstanding(const void* object) const;           // any interface pointer the service gave
     long OutstandingNamed(const std::string& name) const; // e.g. "key S1"
     long Acquisitions() const { return m_nAcquisitions; }
     const std::vector<std::string>& Faults() const { return m_vecFaults; }

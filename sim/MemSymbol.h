@@ -13,8 +13,8 @@
 namespace zimem {
 
 struct MemTickSeries {
-    std::int32_t nSize = 0;            // grows with every Update
-    std::int32_t nLastValue1 = 0;      // the last record that Update applied
+    std::int32_t nSize = 0;       // grows with every Update
+    std::int32_t nLastValue1 = 0; // the last record that Update applied
     std::int32_t nLastValue2 = 0;
     long nUpdates = 0;
     std::map<std::pair<int, int>, std::int32_t> mapFields; // scripted GetField answers
@@ -33,13 +33,13 @@ struct MemKDataSeries {
 struct MemSymbol {
     std::string strId;
     VUZorodir::StockAttr attr = {};
-    bool bHasAttr = true;                        // false: GetAttr gives null
-    std::map<int, std::int32_t> mapQuoteFields;  // unknown fields read 0
+    bool bHasAttr = true;                       // false: GetAttr gives null
+    std::map<int, std::int32_t> mapQuoteFields; // unknown fields read 0
     long nQuoteUpdates = 0;
-    std::map<int, MemTickSeries> mapTicks;       // made on first use
-    std::map<int, MemKDataSeries> mapKData;      // made on first use
-    std::map<int, long> mapTickRefs;             // AddTickRef minus RemoveTickRef, per tick id
-    std::map<int, long> mapKDataRefs;            // AddKDataRef minus RemoveKDataRef, per freq
+    std::map<int, MemTickSeries> mapTicks;  // made on first use
+    std::map<int, MemKDataSeries> mapKData; // made on first use
+    std::map<int, long> mapTickRefs;        // AddTickRef minus RemoveTickRef, per tick id
+    std::map<int, long> mapKDataRefs;       // AddKDataRef minus RemoveKDataRef, per freq
     std::int32_t nDBLotSize = 1000;
 };
 

@@ -52,7 +52,9 @@ template <typename Map> typename Map::mapped_type Lookup(const Map& map, int key
 // The getters and notifications below call these rather than the class's own members:
 // a call from one exported member to another goes through the symbol table and is never
 // inlined, which on the paths of every repaint and every tick costs more than the work.
-bool IsLegalPrice(long price) { return price > 0; }
+bool IsLegalPrice(long price) {
+    return price > 0;
+}
 
 const StockAttr* AttrOf(VUZorodir::IStockKey* key) {
     return key ? key->GetAttr(kAttrQuery) : nullptr;
@@ -99,9 +101,13 @@ CStockKey2& CStockKey2::operator=(const CStockKey2& other) {
     return *this;
 }
 
-CStockKey2::~CStockKey2() { Release(); }
+CStockKey2::~CStockKey2() {
+    Release();
+}
 
-CStockKey2* CStockKey2::Create(VUZorodir::IStockKey* key) { return key ? this : nullptr; }
+CStockKey2* CStockKey2::Create(VUZorodir::IStockKey* key) {
+    return key ? this : nullptr;
+}
 
 bool CStockKey2::Create(VUZorodir::IVUZorodir* service, const CString& symbol, bool) {
     if (!service)
@@ -227,7 +233,9 @@ long CStockKey2::FindSpread(IFormatHelper* formatHelper, long price, int* spread
     return formatHelper->FindSpread(attr, static_cast<std::int32_t>(price), spread);
 }
 
-const StockAttr* CStockKey2::GetAttr() { return AttrOf(m_pStockKey); }
+const StockAttr* CStockKey2::GetAttr() {
+    return AttrOf(m_pStockKey);
+}
 
 long CStockKey2::GetAttrField(int fieldId) {
     const StockAttr* attr = AttrOf(m_pStockKey);
@@ -275,11 +283,17 @@ long CStockKey2::GetDBLotSize(VUZorodir::FREQ_TYPE freq) const {
     return m_pStockKey ? m_pStockKey->GetDBLotSize(freq) : 0;
 }
 
-long CStockKey2::GetTradingUnit() { return 1; }
+long CStockKey2::GetTradingUnit() {
+    return 1;
+}
 
-bool CStockKey2::IsTFXStockM() { return GetAttrField(110) == 6 && GetAttrField(111) == 1; }
+bool CStockKey2::IsTFXStockM() {
+    return GetAttrField(110) == 6 && GetAttrField(111) == 1;
+}
 
-bool CStockKey2::IsPricelegal(long price) { return IsLegalPrice(price); }
+bool CStockKey2::IsPricelegal(long price) {
+    return IsLegalPrice(price);
+}
 
 // --- Tick subscriptions ---
 
@@ -333,8 +347,8 @@ CString CStockKey2::GetTickFieldString(IFormatHelper* formatHelper, int tickId, 
     return DecimalText(GetTickField(tickId, selector1, selector2));
 }
 
-CString CStockKey2::GetTickPriceFieldString(IFormatHelper* formatHelper, int tickId,
-                                            int selector1, int selector2, int, int) {
+CString CStockKey2::GetTickPriceFieldString(IFormatHelper* formatHelper, int tickId, int selector1,
+                                            int selector2, int, int) {
     if (!formatHelper)
         return CString();
     long value = GetTickField(tickId, selector1, selector2);
@@ -345,13 +359,12 @@ CString CStockKey2::GetTickPriceFieldString(IFormatHelper* formatHelper, int tic
         return CString(ziDadazAru2::kNoPriceText);
     std::int32_t spread = 0;
     formatHelper->FindSpread(attr, static_cast<std::int32_t>(value), &spread);
-    return formatHelper->FormatPrice(static_cast<std::int32_t>(value), kPriceRadix,
-                                     attr->nDecimal, spread);
+    return formatHelper->FormatPrice(static_cast<std::int32_t>(value), kPriceRadix, attr->nDecimal,
+                                     spread);
 }
 
-CString CStockKey2::GetTickVolumeFieldString(IFormatHelper* formatHelper, int tickId,
-                                             int selector1, int selector2, int format1,
-                                             int format2) {
+CString CStockKey2::GetTickVolumeFieldString(IFormatHelper* formatHelper, int tickId, int selector1,
+                                             int selector2, int format1, int format2) {
     if (!formatHelper)
         return CString();
     return formatHelper->FormatVolume(GetTickVolumeField(tickId, selector1, selector2), format1,
@@ -441,7 +454,9 @@ bool CStockKey2::RemoveRefKData(int freq) {
     return true;
 }
 
-bool CStockKey2::RefTAData(int) { return true; }
+bool CStockKey2::RefTAData(int) {
+    return true;
+}
 
 bool CStockKey2::UpdateRTK(int value1, int value2) {
     FeedKData(m_keyData.GetKDataMap(), value1, value2);
@@ -480,4 +495,6 @@ bool CStockKey2::OnSymbolSunriseNotify() {
     return UpdateQuote();
 }
 
-bool CStockKey2::OnSymbolQuoteNotify() { return UpdateQuote(); }
+bool CStockKey2::OnSymbolQuoteNotify() {
+    return UpdateQuote();
+}

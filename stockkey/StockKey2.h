@@ -50,8 +50,8 @@ public:
     double GetVolumeField(int fieldId);
     CString GetFieldString(VUZorodir::IFormatHelper* formatHelper, int fieldId, int, int);
     CString GetPriceFieldString(VUZorodir::IFormatHelper* formatHelper, int fieldId);
-    CString GetVolumeFieldString(VUZorodir::IFormatHelper* formatHelper, int fieldId,
-                                 int format1, int format2);
+    CString GetVolumeFieldString(VUZorodir::IFormatHelper* formatHelper, int fieldId, int format1,
+                                 int format2);
     CString GetPriceDiffString(VUZorodir::IFormatHelper* formatHelper, long value1,
                                long value2) const;
     long FindSpread(VUZorodir::IFormatHelper* formatHelper, long price, int* spread);

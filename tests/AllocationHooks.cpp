@@ -21,16 +21,36 @@ void* Allocate(std::size_t size) {
 
 namespace testalloc {
 
-long Count() { return g_nAllocations; }
-void FailAfter(long skip) { g_nFailAfter = skip; }
-void Disarm() { g_nFailAfter = -1; }
-bool Armed() { return g_nFailAfter >= 0; }
+long Count() {
+    return g_nAllocations;
+}
+void FailAfter(long skip) {
+    g_nFailAfter = skip;
+}
+void Disarm() {
+    g_nFailAfter = -1;
+}
+bool Armed() {
+    return g_nFailAfter >= 0;
+}
 
 } // namespace testalloc
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    std::free(block);
+}

@@ -8,7 +8,7 @@
 // On Windows a DLL's allocations do not go through the program's operator new, so there
 // these hooks see only the test's own allocations; tests of the library's allocations skip.
 #if defined(_WIN32)
-#define TESTALLOC_SKIP_LIBRARY_ALLOCATIONS()                                                   \
+#define TESTALLOC_SKIP_LIBRARY_ALLOCATIONS()                                                       \
     GTEST_SKIP() << "the library's allocations do not reach the test program's operator new"
 #else
 #define TESTALLOC_SKIP_LIBRARY_ALLOCATIONS() static_cast<void>(0)

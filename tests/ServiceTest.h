@@ -15,9 +15,7 @@
 
 class ServiceTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        EXPECT_TRUE(service.Balanced()) << service.Report();
-    }
+    void TearDown() override { EXPECT_TRUE(service.Balanced()) << service.Report(); }
 
     // The log from here on, for comparing one behaviour's calls.
     void StartLog() {
