@@ -32,7 +32,7 @@ public:
 
     // An empty registry and a new unused store of the given maximum (0: keep nothing;
     // negative: no limit). No service until Init.
-    explicit CStockkeyPoolMgr2(int maxUnusedPoolSize);
+    CStockkeyPoolMgr2(int maxUnusedPoolSize);
     // The same with the default maximum of 0. A constructor of its own rather than a default
     // argument, so that hosts find the parameterless form among the exports.
     CStockkeyPoolMgr2();

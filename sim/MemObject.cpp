@@ -10,9 +10,7 @@ namespace zimem {
 
 CMemObject::CMemObject(CMemService& service, MemSymbol& symbol, const char* kind, int number)
     : m_service(service), m_symbol(symbol), m_pszKind(kind), m_nNumber(number), m_nRefs(1),
-      m_nSlot(0) {
-    m_service.Acquired();
-}
+      m_nSlot(0) {}
 
 CMemObject::~CMemObject() = default;
 

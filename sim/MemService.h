@@ -137,6 +137,8 @@ template <typename T, typename... Args> T* CMemService::Make(Args&&... args) {
     std::unique_ptr<T> object(new T(*this, std::forward<Args>(args)...));
     T* raw = object.get();
     Keep(std::move(object));
+    // Counted once the service holds it: running out of memory before then hands out nothing.
+    Acquired();
     return raw;
 }
 

@@ -65,6 +65,33 @@ void FeedKData(const CStockKeyData::KDataMap& kdata, int value1, int value2) {
         entry.second->UpdateRT(value1, value2);
 }
 
+// Calls `visit` with every service object that a stock key holds.
+template <typename Visit>
+void ForEachHeld(const CStockKeyData& keyData, const void* quote, const void* key, Visit visit) {
+    for (const auto& tick : keyData.GetTickMap())
+        visit(tick.second);
+    for (const auto& kdata : keyData.GetKDataMap())
+        visit(kdata.second);
+    if (quote)
+        visit(quote);
+    if (key)
+        visit(key);
+}
+
+// Stores `object` under `key` unless the map has an entry already, which keeps its own
+// object; a reference that the map does not take (also for want of memory) is given back.
+template <typename Map> void Keep(Map& map, int key, typename Map::mapped_type object) {
+    bool kept = false;
+    try {
+        kept = map.emplace(key, object).second;
+    } catch (...) {
+        object->Release();
+        throw;
+    }
+    if (!kept)
+        object->Release();
+}
+
 } // namespace
 
 // --- Construction, copying and binding ---
@@ -79,14 +106,21 @@ CStockKey2::CStockKey2(const CStockKey2& other)
     if (!other.m_spSharedRefs)
         other.m_spSharedRefs = boost::make_shared<CSharedRefs>();
     m_spSharedRefs = other.m_spSharedRefs;
-    for (const auto& tick : m_keyData.GetTickMap())
-        m_spSharedRefs->AddHolder(tick.second);
-    for (const auto& kdata : m_keyData.GetKDataMap())
-        m_spSharedRefs->AddHolder(kdata.second);
-    if (m_pQuote)
-        m_spSharedRefs->AddHolder(m_pQuote);
-    if (m_pStockKey)
-        m_spSharedRefs->AddHolder(m_pStockKey);
+    CSharedRefs& refs = *m_spSharedRefs;
+    int added = 0;
+    try {
+        ForEachHeld(m_keyData, m_pQuote, m_pStockKey, [&](const void* object) {
+            refs.AddHolder(object);
+            ++added;
+        });
+    } catch (...) {
+        // A copy that never came to be holds nothing: take back the holders it added.
+        ForEachHeld(m_keyData, m_pQuote, m_pStockKey, [&](const void* object) {
+            if (added-- > 0)
+                refs.DropHolder(object);
+        });
+        throw;
+    }
 }
 
 CStockKey2& CStockKey2::operator=(const CStockKey2& other) {
@@ -96,7 +130,7 @@ CStockKey2& CStockKey2::operator=(const CStockKey2& other) {
     Release();
     std::swap(m_pStockKey, copy.m_pStockKey);
     std::swap(m_pQuote, copy.m_pQuote);
-    std::swap(m_keyData, copy.m_keyData);
+    m_keyData.Swap(copy.m_keyData);
     m_spSharedRefs.swap(copy.m_spSharedRefs);
     return *this;
 }
@@ -288,7 +322,10 @@ long CStockKey2::GetTradingUnit() {
 }
 
 bool CStockKey2::IsTFXStockM() {
-    return GetAttrField(110) == 6 && GetAttrField(111) == 1;
+    // Both fields are read, each from the record as the key gives it at that moment.
+    const long field110 = GetAttrField(110);
+    const long field111 = GetAttrField(111);
+    return field110 == 6 && field111 == 1;
 }
 
 bool CStockKey2::IsPricelegal(long price) {
@@ -303,8 +340,7 @@ bool CStockKey2::RefTickID(int tickId) {
     ISymbolTick* tick = m_pStockKey->GetTick(tickId);
     if (!tick)
         return false;
-    if (!m_keyData.GetTickMap().emplace(tickId, tick).second)
-        tick->Release(); // already subscribed: the entry keeps its own object
+    Keep(m_keyData.GetTickMap(), tickId, tick);
     return true;
 }
 
@@ -427,8 +463,7 @@ bool CStockKey2::AddRefKData(int freq) {
     // The service expects these two on every object it hands out, before it is kept.
     kdata->UpdateRT(1, 0);
     kdata->UpdateHist(0, 0, -1, -1, 0);
-    if (!m_keyData.GetKDataMap().emplace(freq, kdata).second)
-        kdata->Release(); // already referenced: the entry keeps its own object
+    Keep(m_keyData.GetKDataMap(), freq, kdata);
     return true;
 }
 

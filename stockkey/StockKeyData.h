@@ -18,6 +18,12 @@ public:
     CStockKeyData& operator=(const CStockKeyData& other);
     virtual ~CStockKeyData();
 
+    // Exchanges both maps without allocating, so that it cannot fail halfway.
+    void Swap(CStockKeyData& other) noexcept {
+        m_mapTick.swap(other.m_mapTick);
+        m_mapKData.swap(other.m_mapKData);
+    }
+
     TickMap& GetTickMap() { return m_mapTick; }
     const TickMap& GetTickMap() const { return m_mapTick; }
     KDataMap& GetKDataMap() { return m_mapKData; }

@@ -288,10 +288,8 @@ TEST_F(StockKeyFieldsTest, IsTFXStockMNeedsSixAndOne) {
         CStockKey2 key;
         Enter(key, kNoQuote);
         EXPECT_EQ(key.IsTFXStockM(), c.expected);
-        // Once field 110 fits, field 111 is read through a request of its own.
-        if (c.attr110 == 6) {
-            EXPECT_THAT(TakeLog(), ElementsAre("key S1: GetAttr(0)", "key S1: GetAttr(0)"));
-        }
+        // Both fields are read, each through a request of its own.
+        EXPECT_THAT(TakeLog(), ElementsAre("key S1: GetAttr(0)", "key S1: GetAttr(0)"));
     }
 }
 

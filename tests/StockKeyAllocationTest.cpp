@@ -1,0 +1,85 @@
+// Running out of memory in a stock key: the exception reaches the caller, and every service
+// reference is still given back exactly once. Each case fails the first allocation of the
+// operation, then the second, and so on, until the operation runs through.
+#include <new>
+
+#include "stockkey/StockKey2.h"
+#include "tests/AllocationHooks.h"
+#include "tests/ServiceTest.h"
+
+namespace {
+
+class StockKeyAllocationTest : public ServiceTest {
+protected:
+    void SetUp() override {
+        TESTALLOC_SKIP_LIBRARY_ALLOCATIONS();
+        service.AddSymbol("S1", "Alpha");
+    }
+    void TearDown() override {
+        testalloc::Disarm();
+        ServiceTest::TearDown();
+    }
+
+    // A stock key holding a key, a quote, three tick objects and a K-line object.
+    void Subscribe(CStockKey2& key) {
+        ASSERT_TRUE(key.Create(&service, "S1", false));
+        ASSERT_TRUE(key.UpdateQuote());
+        for (int tickId : {1, 2, 3})
+            ASSERT_TRUE(key.RefTickID(tickId));
+        ASSERT_TRUE(key.AddRefKData(5));
+    }
+
+    // Runs `operation` on a subscribed stock key with the allocation `skip` ahead failing;
+    // true when that allocation was reached (the operation threw or went on without it).
+    template <typename Operation> bool FailingAt(long skip, Operation operation) {
+        CStockKey2 key;
+        Subscribe(key);
+        testalloc::FailAfter(skip);
+        try {
+            operation(key);
+        } catch (const std::bad_alloc&) {
+        }
+        const bool reached = !testalloc::Armed();
+        testalloc::Disarm();
+        return reached;
+    }
+
+    // Fails each allocation of `operation` in turn; after each, once the stock key is gone,
+    // nothing may be outstanding. Gives the number of allocations the operation makes.
+    template <typename Operation> long EveryAllocationFailing(Operation operation) {
+        long skip = 0;
+        while (FailingAt(skip, operation)) {
+            SCOPED_TRACE(skip);
+            EXPECT_EQ(service.Outstanding(), 0) << service.Report();
+            EXPECT_EQ(service.Symbol("S1").mapKDataRefs[5], 0);
+            ++skip;
+        }
+        EXPECT_EQ(service.Outstanding(), 0) << service.Report();
+        return skip;
+    }
+};
+
+TEST_F(StockKeyAllocationTest, CopyThatRunsOutOfMemoryTakesNothingAway) {
+    const long allocations = EveryAllocationFailing([](CStockKey2& key) {
+        CStockKey2 copy(key);
+        static_cast<void>(copy);
+    });
+    // The maps' nodes, the shared table and its entries: several chances to fail.
+    EXPECT_GE(allocations, 5);
+}
+
+TEST_F(StockKeyAllocationTest, AssignmentThatRunsOutOfMemoryTakesNothingAway) {
+    const long allocations = EveryAllocationFailing([this](CStockKey2& key) {
+        CStockKey2 target;
+        ASSERT_TRUE(target.Create(&service, "S1", false));
+        target = key;
+    });
+    EXPECT_GE(allocations, 5);
+}
+
+TEST_F(StockKeyAllocationTest, SubscriptionThatRunsOutOfMemoryGivesTheObjectBack) {
+    EXPECT_GE(EveryAllocationFailing([](CStockKey2& key) { key.RefTickID(7); }), 1);
+    EXPECT_GE(EveryAllocationFailing([](CStockKey2& key) { key.AddRefKData(9); }), 1);
+}
+
+} // namespace
