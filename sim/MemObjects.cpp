@@ -88,7 +88,8 @@ VUZorodir::ISymbolInstantKData* CMemStockKey::GetKData(std::int32_t kind, std::i
 
 std::int32_t CMemStockKey::GetDBLotSize(VUZorodir::FREQ_TYPE freq) {
     Touch(Op::GetDBLotSize, "%d", static_cast<int>(freq));
-    return Symbol().nDBLotSize;
+    auto found = Symbol().mapDBLotSize.find(static_cast<int>(freq));
+    return found == Symbol().mapDBLotSize.end() ? Symbol().nDBLotSize : found->second;
 }
 
 // --- CMemQuote ---

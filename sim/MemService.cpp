@@ -31,7 +31,8 @@ void CopyText(char* field, std::size_t width, const std::string& text) {
 
 CMemService::CMemService()
     : m_nQuarantine(kDefaultQuarantine), m_nOutstanding(0), m_nPeakOutstanding(0),
-      m_nAcquisitions(0), m_aCalls(), m_bLog(false), m_bAnyRefusal(false), m_dRandomRefusal(0.0) {}
+      m_nAcquisitions(0), m_aCalls(), m_bLog(false), m_bAnyRefusal(false), m_dRandomRefusal(0.0),
+      m_bAnyCallBack(false), m_nCallBacksRun(0) {}
 
 CMemService::~CMemService() = default;
 
@@ -40,6 +41,8 @@ VUZorodir::IStockKey* CMemService::GetStockKey(const char* symbolId) {
     std::string text = symbolId ? symbolId : "";
     if (m_bLog)
         m_vecLog.push_back("service: GetStockKey(" + text + ")");
+    if (m_bAnyCallBack)
+        RunCallBack(Op::GetStockKey, text);
     if (ShouldRefuse(Op::GetStockKey, text))
         return nullptr;
     MemSymbol* symbol = FindSymbol(text);
@@ -195,6 +198,8 @@ bool CMemService::Check(const CMemObject& object, Op op) {
     ++m_aCalls[static_cast<int>(op)];
     if (op != Op::Release && object.References() <= 0)
         FlagCallAfterRelease(*this, object, op);
+    if (m_bAnyCallBack)
+        RunCallBack(op, object.Symbol().strId);
     return m_bLog;
 }
 
@@ -240,6 +245,45 @@ bool CMemService::ShouldRefuse(Op op, const std::string& symbolId) {
     if (m_dRandomRefusal > 0.0 && IsRefusable(op))
         return std::uniform_real_distribution<double>(0.0, 1.0)(m_rng) < m_dRandomRefusal;
     return false;
+}
+
+// --- Callbacks ---
+
+void CMemService::CallBack(Op op, std::function<void()> callback, int times,
+                           const std::string& symbolId) {
+    CallBackSlot& slot = m_aCallBacks[static_cast<int>(op)];
+    slot.fnCall = std::move(callback);
+    slot.nTimes = times;
+    slot.strSymbol = symbolId;
+    m_bAnyCallBack = true;
+}
+
+void CMemService::ClearCallBacks() {
+    for (CallBackSlot& slot : m_aCallBacks) {
+        // A callback that is running is a copy, and still running.
+        const bool running = slot.bRunning;
+        slot = CallBackSlot();
+        slot.bRunning = running;
+    }
+    m_bAnyCallBack = false;
+}
+
+void CMemService::RunCallBack(Op op, const std::string& symbolId) {
+    CallBackSlot& slot = m_aCallBacks[static_cast<int>(op)];
+    if (slot.nTimes == 0 || slot.bRunning || !slot.fnCall ||
+        (!slot.strSymbol.empty() && slot.strSymbol != symbolId))
+        return;
+    if (slot.nTimes > 0)
+        --slot.nTimes;
+    ++m_nCallBacksRun;
+    // Run a copy: the callback may set a new one for this very call.
+    std::function<void()> call = slot.fnCall;
+    slot.bRunning = true;
+    struct Done {
+        CallBackSlot& slot;
+        ~Done() { slot.bRunning = false; }
+    } done{slot};
+    call();
 }
 
 } // namespace zimem

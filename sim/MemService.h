@@ -7,6 +7,8 @@
 // - a call log (off by default) of every call as a short line, "key S1: AddKDataRef(1, 5)";
 // - scripted refusals: any call that gives a truth value or an object can be made to fail,
 //   a number of times or always, for one symbol or any, or at random for a seed;
+// - scripted callbacks: any call can run a function of the test's inside it, the way a closed
+//   service may call back into its host from inside a call;
 // - market data: symbols with attribute records, quote fields, tick series and K-line data.
 //
 // Released objects stay in memory for a while (a quarantine), so that a late call on one is
@@ -15,6 +17,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -87,6 +90,17 @@ public:
     void RefuseRandomly(double probability, std::uint32_t seed);
     void ClearRefusals();
 
+    // --- Callbacks ---
+    // The next `times` calls of `op` (-1: every call), for `symbolId` only when given, run
+    // `callback` inside the call before it does its work (a Release: while the reference is
+    // still held). A callback never runs inside itself; the service's own calls made from
+    // it may run other callbacks.
+    void CallBack(Op op, std::function<void()> callback, int times = 1,
+                  const std::string& symbolId = std::string());
+    void ClearCallBacks();
+    // Callbacks run so far.
+    long CallBacksRun() const { return m_nCallBacksRun; }
+
     // --- For the service's own objects ---
     bool ShouldRefuse(Op op, const MemSymbol& symbol);
     void Flag(const std::string& fault) { m_vecFaults.push_back(fault); }
@@ -99,6 +113,7 @@ public:
 
 private:
     bool ShouldRefuse(Op op, const std::string& symbolId);
+    void RunCallBack(Op op, const std::string& symbolId);
 
     std::map<std::string, MemSymbol> m_mapSymbols;
     std::map<std::string, std::string> m_mapAliases;
@@ -131,6 +146,16 @@ private:
     bool m_bAnyRefusal;
     double m_dRandomRefusal;
     std::mt19937 m_rng;
+
+    struct CallBackSlot {
+        std::function<void()> fnCall;
+        int nTimes = 0; // -1: always
+        std::string strSymbol;
+        bool bRunning = false;
+    };
+    CallBackSlot m_aCallBacks[kOpCount];
+    bool m_bAnyCallBack;
+    long m_nCallBacksRun;
 };
 
 template <typename T, typename... Args> T* CMemService::Make(Args&&... args) {

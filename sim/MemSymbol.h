@@ -36,11 +36,12 @@ struct MemSymbol {
     bool bHasAttr = true;                       // false: GetAttr gives null
     std::map<int, std::int32_t> mapQuoteFields; // unknown fields read 0
     long nQuoteUpdates = 0;
-    std::map<int, MemTickSeries> mapTicks;  // made on first use
-    std::map<int, MemKDataSeries> mapKData; // made on first use
-    std::map<int, long> mapTickRefs;        // AddTickRef minus RemoveTickRef, per tick id
-    std::map<int, long> mapKDataRefs;       // AddKDataRef minus RemoveKDataRef, per freq
-    std::int32_t nDBLotSize = 1000;
+    std::map<int, MemTickSeries> mapTicks;    // made on first use
+    std::map<int, MemKDataSeries> mapKData;   // made on first use
+    std::map<int, long> mapTickRefs;          // AddTickRef minus RemoveTickRef, per tick id
+    std::map<int, long> mapKDataRefs;         // AddKDataRef minus RemoveKDataRef, per freq
+    std::int32_t nDBLotSize = 1000;           // for a frequency not in mapDBLotSize
+    std::map<int, std::int32_t> mapDBLotSize; // by frequency
 };
 
 } // namespace zimem

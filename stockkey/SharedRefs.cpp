@@ -1,35 +1,45 @@
 #include "stockkey/SharedRefs.h"
 
+#include <cassert>
+
 CSharedRefs::CSharedRefs() = default;
 
 CSharedRefs::~CSharedRefs() = default;
 
 void CSharedRefs::AddHolder(const void* object) {
     // An unlisted object had one holder; the copy makes two.
-    auto inserted = m_mapHolders.emplace(object, 2);
+    auto inserted = m_mapShares.emplace(object, Share{2, false});
     if (!inserted.second)
-        ++inserted.first->second;
+        ++inserted.first->second.nHolders;
 }
 
-bool CSharedRefs::DropHolder(const void* object) {
-    auto found = m_mapHolders.find(object);
-    if (found == m_mapHolders.end())
+bool CSharedRefs::DropHolder(const void* object, bool* kdataRefGone) noexcept {
+    if (kdataRefGone)
+        *kdataRefGone = false;
+    auto found = m_mapShares.find(object);
+    if (found == m_mapShares.end())
         return true;
-    // One holder remains at most: it is then the sole holder and leaves the table.
-    if (--found->second <= 1)
-        m_mapHolders.erase(found);
+    Share& share = found->second;
+    if (--share.nHolders <= 0) {
+        if (kdataRefGone)
+            *kdataRefGone = share.bKDataRefGone;
+        m_mapShares.erase(found);
+        return true;
+    }
+    // A sole holder without a mark needs no entry.
+    if (share.nHolders == 1 && !share.bKDataRefGone)
+        m_mapShares.erase(found);
     return false;
 }
 
 int CSharedRefs::Holders(const void* object) const {
-    auto found = m_mapHolders.find(object);
-    return found == m_mapHolders.end() ? 1 : found->second;
+    auto found = m_mapShares.find(object);
+    return found == m_mapShares.end() ? 1 : found->second.nHolders;
 }
 
-void CSharedRefs::MarkKDataRefGone(const void* object) {
-    m_setKDataRefGone.insert(object);
-}
-
-bool CSharedRefs::TakeKDataRefGone(const void* object) {
-    return m_setKDataRefGone.erase(object) != 0;
+void CSharedRefs::MarkKDataRefGone(const void* object) noexcept {
+    auto found = m_mapShares.find(object);
+    assert(found != m_mapShares.end());
+    if (found != m_mapShares.end())
+        found->second.bKDataRefGone = true;
 }

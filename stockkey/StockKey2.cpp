@@ -26,11 +26,17 @@ bool IsLastHolder(const boost::shared_ptr<CSharedRefs>& sharedRefs, const void* 
     return !sharedRefs || sharedRefs->DropHolder(object);
 }
 
-// Whether the key's K-data reference that goes with `kdata` is still to be given back: a
-// copy's RemoveRefKData may have given it back while this stock key still held the object.
-bool KDataRefHeld(const boost::shared_ptr<CSharedRefs>& sharedRefs, const void* kdata) {
-    return !sharedRefs || !sharedRefs->TakeKDataRefGone(kdata);
-}
+// Marks one of a stock key's calls under way for as long as it lives.
+class CallUnderWay {
+public:
+    explicit CallUnderWay(int& calls) noexcept : m_calls(calls) { ++m_calls; }
+    ~CallUnderWay() { --m_calls; }
+    CallUnderWay(const CallUnderWay&) = delete;
+    CallUnderWay& operator=(const CallUnderWay&) = delete;
+
+private:
+    int& m_calls;
+};
 
 // A text field of the attribute record, read no further than its width.
 CString FieldText(const char* field, int width) {
@@ -65,6 +71,53 @@ void FeedKData(const CStockKeyData::KDataMap& kdata, int value1, int value2) {
         entry.second->UpdateRT(value1, value2);
 }
 
+// Binds the quote on first use, then refreshes it.
+bool RefreshQuote(VUZorodir::IStockKey* key, VUZorodir::ISymbolQuote*& quote) {
+    if (!key)
+        return false;
+    if (!quote) {
+        if (!key->RequestQuote())
+            return false;
+        quote = key->GetQuote();
+        if (!quote)
+            return false;
+    }
+    return quote->Update(kQuoteUpdateMode) != 0;
+}
+
+// Gives back every reference a stock key holds (unless another copy still holds it):
+// ticks, K-line objects (each with the key's K-data reference), quote, key.
+void ReleaseHeld(VUZorodir::IStockKey*& key, VUZorodir::ISymbolQuote*& quote,
+                 CStockKeyData& keyData, const boost::shared_ptr<CSharedRefs>& sharedRefs) {
+    CStockKeyData::TickMap& ticks = keyData.GetTickMap();
+    for (const auto& tick : ticks) {
+        if (IsLastHolder(sharedRefs, tick.second))
+            tick.second->Release();
+    }
+    ticks.clear();
+    CStockKeyData::KDataMap& kdata = keyData.GetKDataMap();
+    for (const auto& entry : kdata) {
+        // A copy's RemoveRefKData may have given the K-data reference back already.
+        bool kdataRefGone = false;
+        if (sharedRefs && !sharedRefs->DropHolder(entry.second, &kdataRefGone))
+            continue;
+        entry.second->Release();
+        if (key && !kdataRefGone)
+            key->RemoveKDataRef(kKDataKind, entry.first);
+    }
+    kdata.clear();
+    if (quote) {
+        if (IsLastHolder(sharedRefs, quote))
+            quote->Release();
+        quote = nullptr;
+    }
+    if (key) {
+        if (IsLastHolder(sharedRefs, key))
+            key->Release();
+        key = nullptr;
+    }
+}
+
 // Calls `visit` with every service object that a stock key holds.
 template <typename Visit>
 void ForEachHeld(const CStockKeyData& keyData, const void* quote, const void* key, Visit visit) {
@@ -96,10 +149,11 @@ template <typename Map> void Keep(Map& map, int key, typename Map::mapped_type o
 
 // --- Construction, copying and binding ---
 
-CStockKey2::CStockKey2() : m_pStockKey(nullptr), m_pQuote(nullptr) {}
+CStockKey2::CStockKey2() : m_pStockKey(nullptr), m_pQuote(nullptr), m_nCallsUnderWay(0) {}
 
 CStockKey2::CStockKey2(const CStockKey2& other)
-    : m_pStockKey(other.m_pStockKey), m_pQuote(other.m_pQuote), m_keyData(other.m_keyData) {
+    : m_pStockKey(other.m_pStockKey), m_pQuote(other.m_pQuote), m_keyData(other.m_keyData),
+      m_nCallsUnderWay(0) {
     if (!m_pStockKey && !m_pQuote && m_keyData.GetTickMap().empty() &&
         m_keyData.GetKDataMap().empty())
         return;
@@ -124,10 +178,13 @@ CStockKey2::CStockKey2(const CStockKey2& other)
 }
 
 CStockKey2& CStockKey2::operator=(const CStockKey2& other) {
-    if (this == &other)
+    if (this == &other || m_nCallsUnderWay)
         return *this;
     CStockKey2 copy(other);
-    Release();
+    {
+        CallUnderWay call(m_nCallsUnderWay);
+        ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
+    }
     std::swap(m_pStockKey, copy.m_pStockKey);
     std::swap(m_pQuote, copy.m_pQuote);
     m_keyData.Swap(copy.m_keyData);
@@ -136,7 +193,7 @@ CStockKey2& CStockKey2::operator=(const CStockKey2& other) {
 }
 
 CStockKey2::~CStockKey2() {
-    Release();
+    ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
 }
 
 CStockKey2* CStockKey2::Create(VUZorodir::IStockKey* key) {
@@ -144,25 +201,20 @@ CStockKey2* CStockKey2::Create(VUZorodir::IStockKey* key) {
 }
 
 bool CStockKey2::Create(VUZorodir::IVUZorodir* service, const CString& symbol, bool) {
-    if (!service)
+    if (!service || m_nCallsUnderWay)
         return false;
+    CallUnderWay call(m_nCallsUnderWay);
     // Rebinding must not leak what an earlier binding took.
-    Release();
+    ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
     m_pStockKey = service->GetStockKey(symbol);
     return true;
 }
 
 bool CStockKey2::UpdateQuote() {
-    if (!m_pStockKey)
+    if (m_nCallsUnderWay)
         return false;
-    if (!m_pQuote) {
-        if (!m_pStockKey->RequestQuote())
-            return false;
-        m_pQuote = m_pStockKey->GetQuote();
-        if (!m_pQuote)
-            return false;
-    }
-    return m_pQuote->Update(kQuoteUpdateMode) != 0;
+    CallUnderWay call(m_nCallsUnderWay);
+    return RefreshQuote(m_pStockKey, m_pQuote);
 }
 
 bool CStockKey2::IsMyID(const CString& id) {
@@ -172,31 +224,10 @@ bool CStockKey2::IsMyID(const CString& id) {
 }
 
 void CStockKey2::Release() {
-    CStockKeyData::TickMap& ticks = m_keyData.GetTickMap();
-    for (const auto& tick : ticks) {
-        if (IsLastHolder(m_spSharedRefs, tick.second))
-            tick.second->Release();
-    }
-    ticks.clear();
-    CStockKeyData::KDataMap& kdata = m_keyData.GetKDataMap();
-    for (const auto& entry : kdata) {
-        if (!IsLastHolder(m_spSharedRefs, entry.second))
-            continue;
-        entry.second->Release();
-        if (m_pStockKey && KDataRefHeld(m_spSharedRefs, entry.second))
-            m_pStockKey->RemoveKDataRef(kKDataKind, entry.first);
-    }
-    kdata.clear();
-    if (m_pQuote) {
-        if (IsLastHolder(m_spSharedRefs, m_pQuote))
-            m_pQuote->Release();
-        m_pQuote = nullptr;
-    }
-    if (m_pStockKey) {
-        if (IsLastHolder(m_spSharedRefs, m_pStockKey))
-            m_pStockKey->Release();
-        m_pStockKey = nullptr;
-    }
+    if (m_nCallsUnderWay)
+        return;
+    CallUnderWay call(m_nCallsUnderWay);
+    ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
 }
 
 // --- Quote and attribute fields ---
@@ -335,6 +366,9 @@ bool CStockKey2::IsPricelegal(long price) {
 // --- Tick subscriptions ---
 
 bool CStockKey2::RefTickID(int tickId) {
+    if (m_nCallsUnderWay)
+        return false;
+    CallUnderWay call(m_nCallsUnderWay);
     if (!m_pStockKey || !m_pStockKey->AddTickRef(tickId))
         return false;
     ISymbolTick* tick = m_pStockKey->GetTick(tickId);
@@ -345,6 +379,9 @@ bool CStockKey2::RefTickID(int tickId) {
 }
 
 bool CStockKey2::UnrefTickID(int tickId) {
+    if (m_nCallsUnderWay)
+        return false;
+    CallUnderWay call(m_nCallsUnderWay);
     if (!m_pStockKey || !m_pStockKey->RemoveTickRef(tickId))
         return false;
     CStockKeyData::TickMap& ticks = m_keyData.GetTickMap();
@@ -414,8 +451,9 @@ int CStockKey2::GetTickSize(int tickId) {
 
 bool CStockKey2::OnSymbolTickNotify(RTDataArgs* records, int count,
                                     std::vector<RTDataArgs*>& appliedRecords) {
-    if (!records)
+    if (!records || m_nCallsUnderWay)
         return false;
+    CallUnderWay call(m_nCallsUnderWay);
     const CStockKeyData::TickMap& ticks = m_keyData.GetTickMap();
     for (RTDataArgs* record = records; record < records + (count > 0 ? count : 0); ++record) {
         CStockKeyData::TickMap::const_iterator found = ticks.find(record->nTickID);
@@ -426,17 +464,18 @@ bool CStockKey2::OnSymbolTickNotify(RTDataArgs* records, int count,
             FeedKData(m_keyData.GetKDataMap(), record->nValue1, record->nValue2);
         appliedRecords.push_back(record);
     }
-    bool quoted = UpdateQuote();
+    bool quoted = RefreshQuote(m_pStockKey, m_pQuote);
     return !appliedRecords.empty() || quoted;
 }
 
 bool CStockKey2::OnSymbolTickListNotify(RTDataArgs* record,
                                         std::vector<RTDataArgs*>& appliedRecords) {
-    if (!record)
+    if (!record || m_nCallsUnderWay)
         return false;
     ISymbolTick* tick = Lookup(m_keyData.GetTickMap(), record->nTickID);
     if (!tick)
         return false;
+    CallUnderWay call(m_nCallsUnderWay);
     tick->Update(record->nValue1, record->nValue2);
     if (record->nTickID == 1)
         FeedKData(m_keyData.GetKDataMap(), record->nValue1, record->nValue2);
@@ -455,6 +494,9 @@ bool CStockKey2::UpdateTick(int tickId, int value1, int value2) {
 // --- K-line references and symbol notifications ---
 
 bool CStockKey2::AddRefKData(int freq) {
+    if (m_nCallsUnderWay)
+        return false;
+    CallUnderWay call(m_nCallsUnderWay);
     if (!m_pStockKey || !m_pStockKey->AddKDataRef(kKDataKind, freq))
         return false;
     ISymbolInstantKData* kdata = m_pStockKey->GetKData(kKDataKind, freq);
@@ -472,19 +514,22 @@ ISymbolInstantKData* CStockKey2::GetKData(int freq) {
 }
 
 bool CStockKey2::RemoveRefKData(int freq) {
+    if (m_nCallsUnderWay)
+        return false;
+    CallUnderWay call(m_nCallsUnderWay);
     if (!m_pStockKey || !m_pStockKey->RemoveKDataRef(kKDataKind, freq))
         return false;
+    // The service has accepted: from here on nothing may fail, so nothing allocates.
     CStockKeyData::KDataMap& kdata = m_keyData.GetKDataMap();
     CStockKeyData::KDataMap::iterator found = kdata.find(freq);
     if (found == kdata.end())
         return false;
-    if (IsLastHolder(m_spSharedRefs, found->second)) {
-        if (m_spSharedRefs) // given back just now: a mark from a copy is spent
-            m_spSharedRefs->TakeKDataRefGone(found->second);
-        found->second->Release();
-    } else {
+    // The last holder gives the object back (a mark from a copy is then spent); another
+    // marks the K-data reference given back before it lets go, so the mark stays listed.
+    if (m_spSharedRefs && m_spSharedRefs->Holders(found->second) > 1)
         m_spSharedRefs->MarkKDataRefGone(found->second);
-    }
+    if (IsLastHolder(m_spSharedRefs, found->second))
+        found->second->Release();
     kdata.erase(found);
     return true;
 }
@@ -508,9 +553,12 @@ bool CStockKey2::UpdateHistK(long hist1, long hist2, int hist3, int hist4, long 
 bool CStockKey2::OnHistDataChangeNotify(int freq, long hist1, long hist2, long lookupValue,
                                         int hist3, int hist4, long hist5, int& index1,
                                         int& index2) {
+    if (m_nCallsUnderWay)
+        return false;
     ISymbolInstantKData* kdata = Lookup(m_keyData.GetKDataMap(), freq);
     if (!kdata)
         return false;
+    CallUnderWay call(m_nCallsUnderWay);
     kdata->UpdateHist(static_cast<std::int32_t>(hist1), static_cast<std::int32_t>(hist2), hist3,
                       hist4, static_cast<std::int32_t>(hist5));
     index1 = kdata->FindIndex(static_cast<std::int32_t>(hist2), -1);
@@ -519,15 +567,21 @@ bool CStockKey2::OnHistDataChangeNotify(int freq, long hist1, long hist2, long l
 }
 
 bool CStockKey2::OnMinDataNotify() {
+    if (m_nCallsUnderWay)
+        return false;
+    CallUnderWay call(m_nCallsUnderWay);
     for (const auto& entry : m_keyData.GetKDataMap())
         entry.second->OnMinData();
     return true;
 }
 
 bool CStockKey2::OnSymbolSunriseNotify() {
+    if (m_nCallsUnderWay)
+        return false;
+    CallUnderWay call(m_nCallsUnderWay);
     for (const auto& entry : m_keyData.GetKDataMap())
         entry.second->OnSunrise();
-    return UpdateQuote();
+    return RefreshQuote(m_pStockKey, m_pQuote);
 }
 
 bool CStockKey2::OnSymbolQuoteNotify() {

@@ -9,6 +9,14 @@
 // Calls that change state: Create, UpdateQuote (binds the quote), Release, RefTickID,
 // UnrefTickID, AddRefKData, RemoveRefKData, the copy operations. The getters and the
 // notifications read and pass on; they never keep anything.
+//
+// Calls from inside a call. The service may call back into the host from inside any call,
+// and the host may then call this stock key again. The getters (and copying from it) answer
+// as always. Every other call, made while one of this stock key's calls is still inside the
+// service, is refused: it does nothing and gives its failure result (false; Release and
+// assignment leave the stock key as it is). So no walk over its maps and no binding ever
+// sees them changed from under it. A stock key must not be destroyed from inside one of
+// its own calls; the pool never lets go of one during a pool call that is using it.
 #pragma once
 
 #include <vector>
@@ -108,4 +116,6 @@ private:
     CStockKeyData m_keyData;
     // Shared by the copies of one stock key; null until a copy is made.
     mutable boost::shared_ptr<CSharedRefs> m_spSharedRefs;
+    // This stock key's calls that are under way (more than one only from inside a call).
+    int m_nCallsUnderWay;
 };
