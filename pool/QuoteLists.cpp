@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "pool/PoolCall.h"
 #include "pool/StockkeyPoolMgr2.h"
+#include "pool/UnusedStockKeyPool.h"
 #include "proxy/DAZedud.h"
 
 namespace {
@@ -55,17 +57,46 @@ private:
     std::vector<const CString*> m_vecSlots; // null: free
 };
 
+// Takes one use of each symbol; true when every use was taken. When memory runs out
+// partway, gives back the uses it took and passes the exception on. `taken` has one slot
+// per symbol, made before the caller's call that cannot be taken back.
+bool TakeUses(CStockkeyPoolMgr2& pool, CPoolCall& call, const std::vector<CString>& tokens,
+              bool keep, bool createFlag, std::vector<char>& taken) {
+    bool all = true;
+    std::size_t next = 0;
+    try {
+        for (; next < tokens.size(); ++next) {
+            const CString& token = tokens[next];
+            taken[next] =
+                call.Nested([&] { return pool.AddPoolStockKey(token, keep, createFlag); });
+            all = taken[next] && all;
+        }
+    } catch (...) {
+        // Giving a use back never fails.
+        for (std::size_t i = 0; i < next; ++i) {
+            if (taken[i])
+                call.Nested([&] { return pool.DelPoolStockKey(tokens[i]); });
+        }
+        throw;
+    }
+    return all;
+}
+
 } // namespace
 
 bool CStockkeyPoolMgr2::AddPoolStockKeys(const CString& list, bool keep) {
-    if (!m_pService)
+    if (!m_pService || m_spUnusedPool->CallsUnderWay() != 0)
         return false;
-    DWORD number = ZQAddQuote(list, 1, kProxyMode);
-    bool all = true;
-    for (const CString& token : GetTokens(list, ','))
-        all = AddPoolStockKey(token, keep, true) && all;
-    ZQRemoveQuote(number, kProxyMode, kProxyMode);
-    return all;
+    CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    const std::vector<CString> tokens = GetTokens(list, ',');
+    std::vector<char> taken(tokens.size(), 0);
+    const DWORD number = ZQAddQuote(list, 1, kProxyMode);
+    // The list ends at the proxy however the uses go.
+    struct EndAtProxy {
+        DWORD nNumber;
+        ~EndAtProxy() { ZQRemoveQuote(nNumber, kProxyMode, kProxyMode); }
+    } end{number};
+    return TakeUses(*this, call, tokens, keep, true, taken);
 }
 
 bool CStockkeyPoolMgr2::UpdatePoolStockKeys(const CString&, bool) {
@@ -74,52 +105,79 @@ bool CStockkeyPoolMgr2::UpdatePoolStockKeys(const CString&, bool) {
 
 unsigned long CStockkeyPoolMgr2::AddQuoteListWithData(const CString& list, bool proxyFlag,
                                                       bool createFlag) {
-    if (!m_pService)
+    if (!m_pService || m_spUnusedPool->CallsUnderWay() != 0)
         return 0;
-    DWORD number = ZQAddQuote(list, proxyFlag ? 1 : 0, kProxyMode);
-    for (const CString& token : GetTokens(list, ','))
-        AddPoolStockKey(token, false, createFlag);
-    m_mapQuoteList[number] = list;
+    CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    // Whatever can run out of memory comes before the proxy registers the list: its
+    // symbols, and the node that will remember it.
+    const std::vector<CString> tokens = GetTokens(list, ',');
+    std::vector<char> taken(tokens.size(), 0);
+    std::map<DWORD, CString> made;
+    made.emplace(0, list);
+    const DWORD number = ZQAddQuote(list, proxyFlag ? 1 : 0, kProxyMode);
+    try {
+        TakeUses(*this, call, tokens, false, createFlag, taken);
+    } catch (...) {
+        // No number reaches the host, so nobody could end the list: end it here.
+        ZQRemoveQuote(number, kProxyMode, kProxyMode);
+        throw;
+    }
+    auto node = made.extract(made.begin());
+    node.key() = number;
+    auto placed = m_mapQuoteList.insert(std::move(node));
+    if (!placed.inserted)
+        placed.position->second = std::move(placed.node.mapped());
     return number;
 }
 
 bool CStockkeyPoolMgr2::UpdateQuoteListWithData(unsigned long listNumber, const CString& list,
                                                 bool proxyFlag, bool createFlag) {
-    if (!m_pService || !FitsListNumber(listNumber))
+    if (!m_pService || !FitsListNumber(listNumber) || m_spUnusedPool->CallsUnderWay() != 0)
         return false;
+    CPoolCall call(m_spUnusedPool->CallsUnderWay());
     const DWORD number = static_cast<DWORD>(listNumber);
     auto stored = m_mapQuoteList.find(number);
     if (stored == m_mapQuoteList.end())
         return false;
-    if (ZQUpdateQuote(number, list, proxyFlag ? 1 : 0, kProxyMode) == 0)
-        return false;
+    // Split and copied before the proxy takes the new list, so that the manager can hold
+    // it too whatever happens after.
     const std::vector<CString> oldTokens = GetTokens(stored->second, ',');
     const std::vector<CString> newTokens = GetTokens(list, ',');
-    stored->second = list;
+    CString text(list);
     const TextSet oldSet(oldTokens);
     const TextSet newSet(newTokens);
+    if (ZQUpdateQuote(number, list, proxyFlag ? 1 : 0, kProxyMode) == 0)
+        return false;
+    stored->second = std::move(text);
     for (const CString& token : newTokens) {
         if (!oldSet.Contains(token))
-            AddPoolStockKey(token, false, createFlag);
+            call.Nested([&] { return AddPoolStockKey(token, false, createFlag); });
     }
     for (const CString& token : oldTokens) {
         if (!newSet.Contains(token))
-            DelPoolStockKey(token);
+            call.Nested([&] { return DelPoolStockKey(token); });
     }
-    CheckStockkey(list, createFlag);
+    // Every symbol of the list gets an entry, as CheckStockkey would give it.
+    for (const CString& token : newTokens) {
+        if (!GetPoolStockKey(token))
+            call.Nested([&] { return AddPoolStockKey(token, false, createFlag); });
+    }
     return true;
 }
 
 bool CStockkeyPoolMgr2::RemoveQuoteListWithData(unsigned long listNumber) {
-    if (!FitsListNumber(listNumber))
+    if (!FitsListNumber(listNumber) || m_spUnusedPool->CallsUnderWay() != 0)
         return false;
+    CPoolCall call(m_spUnusedPool->CallsUnderWay());
     const DWORD number = static_cast<DWORD>(listNumber);
     auto stored = m_mapQuoteList.find(number);
     if (stored == m_mapQuoteList.end())
         return false;
+    // Split first; giving uses back never fails.
+    const std::vector<CString> tokens = GetTokens(stored->second, ',');
     bool all = true;
-    for (const CString& token : GetTokens(stored->second, ','))
-        all = DelPoolStockKey(token) && all;
+    for (const CString& token : tokens)
+        all = call.Nested([&] { return DelPoolStockKey(token); }) && all;
     m_mapQuoteList.erase(stored);
     ZQRemoveQuote(number, kProxyMode, kProxyMode);
     return all;

@@ -2,8 +2,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "pool/PoolCall.h"
 #include "pool/StockKeyProxy.h"
 #include "pool/StockkeyPoolMgr2.h"
+#include "pool/UnusedStockKeyPool.h"
 #include "stockkey/StockKey2.h"
 
 namespace {
@@ -17,8 +19,12 @@ const int kListedStride = 19;
 } // namespace
 
 long CStockkeyPoolMgr2::DoZQSDataNotify(UINT message, LONG_PTR data) {
-    if ((message != kRenewByAttribute && message != kRenewListed) || data == 0)
+    if ((message != kRenewByAttribute && message != kRenewListed) || data == 0 ||
+        m_spUnusedPool->CallsUnderWay() != 0)
         return 0;
+    // While it walks, nothing called back from the service can change the registry; the
+    // renewals it makes itself change a stock key, never an entry.
+    CPoolCall call(m_spUnusedPool->CallsUnderWay());
     // The payload is unaligned little-endian bytes: read it byte-wise.
     const unsigned char* payload = reinterpret_cast<const unsigned char*>(data);
     if (message == kRenewByAttribute) {
@@ -27,7 +33,7 @@ long CStockkeyPoolMgr2::DoZQSDataNotify(UINT message, LONG_PTR data) {
         for (const auto& entry : m_mapPool) {
             boost::shared_ptr<CStockKey2> stockKey = entry.second->GetStockKeyPtr();
             if (stockKey->GetAttrField(112) == value)
-                RenewPoolStockKey(entry.first);
+                call.Nested([&] { return RenewPoolStockKey(entry.first); });
         }
         return 1;
     }
@@ -41,7 +47,7 @@ long CStockkeyPoolMgr2::DoZQSDataNotify(UINT message, LONG_PTR data) {
         CString symbolId(text);
         symbolId.TrimRight();
         if (m_mapPool.find(symbolId) != m_mapPool.end())
-            RenewPoolStockKey(symbolId);
+            call.Nested([&] { return RenewPoolStockKey(symbolId); });
     }
     return 1;
 }

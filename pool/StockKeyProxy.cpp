@@ -10,6 +10,8 @@ CStockKeyProxy::CStockKeyProxy(boost::shared_ptr<CStockKey2> stockKey, bool keep
     assert(m_spStockKey);
 }
 
+CStockKeyProxy::CStockKeyProxy(bool keep) : m_nUseCount(1), m_bKeep(keep) {}
+
 CStockKeyProxy::~CStockKeyProxy() = default;
 
 void CStockKeyProxy::SetStockKeyPtr(boost::shared_ptr<CStockKey2> stockKey) {

@@ -1,14 +1,23 @@
 #include "pool/StockkeyPoolMgr2.h"
 
-#include <cstring>
 #include <new>
 
 #include <boost/make_shared.hpp>
 
 #include "platform/Exception.h"
+#include "pool/FieldText.h"
+#include "pool/PoolCall.h"
 #include "pool/StockKeyProxy.h"
 #include "pool/UnusedStockKeyPool.h"
 #include "stockkey/StockKey2.h"
+
+namespace {
+
+bool UnderWay(CUnusedStockKeyPool& store) {
+    return store.CallsUnderWay() != 0;
+}
+
+} // namespace
 
 // --- Construction, copying and the service ---
 
@@ -23,18 +32,31 @@ CStockkeyPoolMgr2::CStockkeyPoolMgr2(const CStockkeyPoolMgr2& other)
       m_mapQuoteList(other.m_mapQuoteList) {}
 
 CStockkeyPoolMgr2& CStockkeyPoolMgr2::operator=(const CStockkeyPoolMgr2& other) {
+    if (this == &other || UnderWay(*m_spUnusedPool))
+        return *this;
     CStockkeyPoolMgr2 copy(other);
     swap(copy);
     return *this;
 }
 
 void CStockkeyPoolMgr2::swap(CStockkeyPoolMgr2& other) {
+    if (UnderWay(*m_spUnusedPool) || UnderWay(*other.m_spUnusedPool))
+        return;
     m_mapPool.swap(other.m_mapPool);
     m_spUnusedPool.swap(other.m_spUnusedPool);
     m_mapQuoteList.swap(other.m_mapQuoteList);
 }
 
-CStockkeyPoolMgr2::~CStockkeyPoolMgr2() = default;
+CStockkeyPoolMgr2::~CStockkeyPoolMgr2() {
+    // The store first, then the registry, each emptied before its stock keys are released,
+    // so that what their releases call back finds this manager refusing, never half gone.
+    CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    if (m_spUnusedPool.use_count() == 1)
+        m_spUnusedPool->Clear();
+    std::map<CString, boost::shared_ptr<CStockKeyProxy>> entries;
+    entries.swap(m_mapPool);
+    entries.clear();
+}
 
 bool CStockkeyPoolMgr2::Init(VUZorodir::IVUZorodir* service) {
     if (!service)
@@ -75,41 +97,59 @@ boost::shared_ptr<CStockKey2> CStockkeyPoolMgr2::CreateStockKey(const CString& s
 // --- Single symbols ---
 
 bool CStockkeyPoolMgr2::AddPoolStockKey(const CString& symbolId, bool keep, bool createFlag) {
-    if (symbolId.IsEmpty() || !m_pService)
+    if (symbolId.IsEmpty() || !m_pService || UnderWay(*m_spUnusedPool))
         return false;
-    // One walk of the tree: the symbol's entry, or the place where its new entry goes.
-    auto found = m_mapPool.lower_bound(symbolId);
-    if (found != m_mapPool.end() && found->first == symbolId) {
-        ++found->second->m_nUseCount;
+    CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    auto found = m_mapPool.find(symbolId);
+    if (found != m_mapPool.end()) {
+        found->second->AddUse();
         found->second->GetStockKey()->UpdateQuote();
         return true;
     }
+    // The entry and its registry node are made first: running out of memory then leaves the
+    // store and the service as they were. The node goes in once the stock key is bound.
+    std::map<CString, boost::shared_ptr<CStockKeyProxy>> made;
+    made.emplace(symbolId, boost::make_shared<CStockKeyProxy>(keep));
+    auto node = made.extract(made.begin());
     boost::shared_ptr<CStockKey2> stockKey = CreateStockKey(symbolId, createFlag);
     if (!stockKey)
         return false;
     stockKey->UpdateQuote();
-    m_mapPool.emplace_hint(found, symbolId, boost::make_shared<CStockKeyProxy>(stockKey, keep));
+    node.mapped()->SetStockKeyPtr(stockKey);
+    m_mapPool.insert(std::move(node));
     return true;
 }
 
 bool CStockkeyPoolMgr2::DelPoolStockKey(const CString& symbolId) {
-    if (symbolId.IsEmpty())
+    if (symbolId.IsEmpty() || UnderWay(*m_spUnusedPool))
         return false;
+    CPoolCall call(m_spUnusedPool->CallsUnderWay());
     auto found = m_mapPool.find(symbolId);
     if (found == m_mapPool.end())
         return true;
     CStockKeyProxy& entry = *found->second;
-    if (--entry.m_nUseCount > 0 || entry.m_bKeep)
+    if (entry.m_bKeep || entry.m_nUseCount > 1) {
+        entry.DropUse();
         return true;
-    m_spUnusedPool->PutStockKey(entry.GetStockKeyPtr());
+    }
+    // The last use of an entry made without keep. The stock key is released, when nobody
+    // holds it any more, only once the registry is consistent again.
+    boost::shared_ptr<CStockKey2> stockKey = entry.GetStockKeyPtr();
+    m_spUnusedPool->PutStockKey(stockKey);
+    entry.DropUse(); // managers copied from this one share the entry
     m_mapPool.erase(found);
     return true;
 }
 
 bool CStockkeyPoolMgr2::DelPoolStockKey(CStockKey2* stockKey) {
-    if (!stockKey)
+    if (!stockKey || UnderWay(*m_spUnusedPool))
         return false;
-    return DelPoolStockKey(stockKey->GetAttrFieldString(1, 7, -1));
+    CString symbolId;
+    {
+        CPoolCall call(m_spUnusedPool->CallsUnderWay());
+        symbolId = stockKey->GetAttrFieldString(1, 7, -1);
+    }
+    return DelPoolStockKey(symbolId);
 }
 
 CStockKey2* CStockkeyPoolMgr2::GetPoolStockKey(const CString& symbolId) const {
@@ -121,30 +161,20 @@ CStockKey2* CStockkeyPoolMgr2::GetPoolStockKey(const CString& symbolId) const {
 
 namespace {
 
-// Whether the stock key's second attribute text, trimmed at the right, equals `text`:
-// compared in place, without building a string per entry.
+// Whether the stock key's second attribute text, as GetAttrFieldString(2, -1, -1) gives it,
+// equals `text`.
 bool SecondTextEquals(CStockKey2& stockKey, const CString& text) {
     const VUZorodir::StockAttr* attr = stockKey.GetAttr();
     if (!attr)
         return text.Compare(ziDadazAru2::kUndefinedText) == 0;
-    const char* field = attr->szText2;
-    int length = 0;
-    while (length < static_cast<int>(sizeof attr->szText2) && field[length] != '\0')
-        ++length;
-    while (length > 0) {
-        const char last = field[length - 1];
-        if (last != ' ' && last != '\t' && last != '\n' && last != '\r' && last != '\v' &&
-            last != '\f')
-            break;
-        --length;
-    }
-    return text.GetLength() == length &&
-           (length == 0 || std::memcmp(field, text.GetString(), static_cast<size_t>(length)) == 0);
+    return FieldTextEquals(attr->szText2, static_cast<int>(sizeof attr->szText2), text);
 }
 
 } // namespace
 
 CStockKey2* CStockkeyPoolMgr2::Search(const CString& attrText) const {
+    // Marked, so that nothing called back from a GetAttr can change the registry it walks.
+    CPoolCall call(m_spUnusedPool->CallsUnderWay());
     for (const auto& entry : m_mapPool) {
         if (SecondTextEquals(*entry.second->GetStockKey(), attrText))
             return entry.second->GetStockKey();
@@ -155,6 +185,7 @@ CStockKey2* CStockkeyPoolMgr2::Search(const CString& attrText) const {
 long CStockkeyPoolMgr2::UseCount(CStockKey2* stockKey) const {
     if (!stockKey)
         return 0;
+    CPoolCall call(m_spUnusedPool->CallsUnderWay());
     CString symbolId = stockKey->GetAttrFieldString(1, 7, -1);
     if (symbolId.IsEmpty())
         return 0;
@@ -183,35 +214,47 @@ std::vector<CString> CStockkeyPoolMgr2::GetTokens(const CString& text, char sepa
 }
 
 void CStockkeyPoolMgr2::CheckStockkey(const CString& list, bool createFlag) {
-    if (!m_pService)
+    if (!m_pService || UnderWay(*m_spUnusedPool))
         return;
+    CPoolCall call(m_spUnusedPool->CallsUnderWay());
     for (const CString& token : GetTokens(list, ',')) {
         if (!GetPoolStockKey(token))
-            AddPoolStockKey(token, false, createFlag);
+            call.Nested([&] { return AddPoolStockKey(token, false, createFlag); });
     }
 }
 
 void CStockkeyPoolMgr2::ClearPoolStockKey() {
-    m_mapPool.clear();
+    if (UnderWay(*m_spUnusedPool))
+        return;
+    CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    // Released once the registry is empty, so that what their release calls sees it so.
+    std::map<CString, boost::shared_ptr<CStockKeyProxy>> entries;
+    entries.swap(m_mapPool);
     m_spUnusedPool->Clear();
 }
 
 // --- Reclamation, renewal and the unused store's maximum ---
 
 void CStockkeyPoolMgr2::ReclaimPoolStockKey() {
+    if (UnderWay(*m_spUnusedPool))
+        return;
+    CPoolCall call(m_spUnusedPool->CallsUnderWay());
     for (auto entry = m_mapPool.begin(); entry != m_mapPool.end();) {
         if (entry->second->m_nUseCount > 0) {
             ++entry;
             continue;
         }
-        m_spUnusedPool->PutStockKey(entry->second->GetStockKeyPtr());
+        boost::shared_ptr<CStockKey2> stockKey = entry->second->GetStockKeyPtr();
+        m_spUnusedPool->PutStockKey(stockKey);
         entry = m_mapPool.erase(entry);
+        stockKey.reset(); // released, if the store did not keep it, with the registry whole
     }
 }
 
 bool CStockkeyPoolMgr2::RenewPoolStockKey(const CString& symbolId) {
-    if (!m_pService)
+    if (!m_pService || UnderWay(*m_spUnusedPool))
         return false;
+    CPoolCall call(m_spUnusedPool->CallsUnderWay());
     auto found = m_mapPool.find(symbolId);
     if (found == m_mapPool.end())
         return false;
@@ -224,6 +267,9 @@ bool CStockkeyPoolMgr2::RenewPoolStockKey(const CString& symbolId) {
 }
 
 void CStockkeyPoolMgr2::SetMaxUnusedPoolSize(int maxSize) {
+    if (UnderWay(*m_spUnusedPool))
+        return;
+    CPoolCall call(m_spUnusedPool->CallsUnderWay());
     m_spUnusedPool->SetMaxSize(maxSize);
 }
 

@@ -10,6 +10,21 @@
 // not delete; one stays valid only while the symbol's entry holds that stock key.
 //
 // One thread at a time may use a manager and every manager copied from it.
+//
+// Calls from inside a call. The service (and the proxy) may call back into the host from
+// inside any call, and the host may then call this manager again, or a manager that shares
+// its unused store. Such a call that would change the books (the registry, use counts, the
+// store and its maximum, the quote lists, a renewal, assignment and swap) is refused while
+// the outer call is under way: it does nothing and gives its failure result (false, 0, or
+// nothing), so no walk or lookup ever finds the registry changed from under it. Reading
+// calls (GetPoolStockKey, Search, UseCount, GetMaxUnusedPoolSize) answer as always. A host
+// that keeps to one call at a time never meets a refusal.
+//
+// Running out of memory. The exception passes through to the host, and a failed call leaves
+// the books as they were, except where its comment says otherwise; giving uses back
+// (DelPoolStockKey, ReclaimPoolStockKey, RemoveQuoteListWithData once it has split its
+// list) never fails for want of memory. Every stock key is released exactly once whatever
+// fails.
 #pragma once
 
 #include <map>
@@ -37,12 +52,17 @@ public:
     // argument, so that hosts find the parameterless form among the exports.
     CStockkeyPoolMgr2();
     // Shares the source's entries and unused store, copies its quote lists; no service.
+    // Each copy of the list map is its own: a list removed through both a manager and its
+    // copy gives the shared entries two uses back for one it took, and can leave a shown
+    // window's stock key at no use, to be reclaimed. Remove a list through one of them only.
     CStockkeyPoolMgr2(const CStockkeyPoolMgr2& other);
     // Takes the source's entries, store and lists as a copy does; keeps its own service.
     CStockkeyPoolMgr2& operator=(const CStockkeyPoolMgr2& other);
     // Exchanges registries, stores and quote lists; the services stay where they are.
+    // Refused (nothing changes) from inside a call of either manager.
     void swap(CStockkeyPoolMgr2& other);
     // Calls neither the service nor the proxy: lists still registered stay registered.
+    // The stock keys it lets go may call back: this manager then refuses every change.
     ~CStockkeyPoolMgr2();
 
     // Sets the service for stock keys made from now on. False (and no change) for null.
@@ -58,8 +78,9 @@ public:
     // gets an entry, with an unbound stock key.
     bool AddPoolStockKey(const CString& symbolId, bool keep, bool createFlag);
     // Gives one use back. At zero uses an entry made without `keep` leaves the registry and
-    // its stock key goes to the unused store. True also for an unregistered symbol; false
-    // only for an empty text. Needs no service.
+    // its stock key goes to the unused store (let go instead when there is no memory to
+    // store it). True also for an unregistered symbol; false for an empty text. Needs no
+    // service. A kept entry's count stops at the least int.
     bool DelPoolStockKey(const CString& symbolId);
     // As above, for the entry registered under the stock key's identifier without its last
     // "."-suffix. False for null.
@@ -73,7 +94,8 @@ public:
     // last "."-suffix (zero or below for a kept entry without uses), or 0.
     long UseCount(CStockKey2* stockKey) const;
     // Takes one use of each symbol of the comma-separated list that has no entry yet;
-    // registered symbols get no further use. Does nothing without a service.
+    // registered symbols get no further use. Does nothing without a service. When memory
+    // runs out partway, the symbols before keep their new entries.
     void CheckStockkey(const CString& list, bool createFlag);
     // Erases every entry and empties the unused store (for every manager sharing it);
     // the service and the quote lists stay.
@@ -82,6 +104,7 @@ public:
     // --- Reclamation, renewal and the unused store's maximum ---
 
     // Moves every entry with no use left (kept or not) to the unused store, in symbol order.
+    // Never fails for want of memory (see DelPoolStockKey).
     void ReclaimPoolStockKey();
     // Gives a registered symbol a new stock key (from the unused store or newly bound, its
     // quote refreshed); the entry keeps its use count and keep flag, and lets go of the
@@ -95,20 +118,28 @@ public:
     // --- Symbol lists and the quote proxy ---
 
     // Registers the list with the proxy, takes one use of each symbol (with `keep`), then
-    // ends the list at the proxy. True when every use was taken. Needs a service.
+    // ends the list at the proxy. True when every use was taken. Needs a service. When
+    // memory runs out partway, the uses taken are given back (a kept entry it made stays,
+    // with no use) and the list is ended all the same.
     bool AddPoolStockKeys(const CString& list, bool keep);
     // Does nothing; true.
     bool UpdatePoolStockKeys(const CString& list, bool keep);
     // Registers the list with the proxy, takes one use of each symbol, and remembers the
-    // list under the number the proxy gave, which it returns. 0 without a service.
+    // list under the number the proxy gave, which it returns. 0 without a service. When
+    // memory runs out partway, the uses taken are given back and the list is ended at the
+    // proxy, since no number reaches the host.
     unsigned long AddQuoteListWithData(const CString& list, bool proxyFlag, bool createFlag);
     // Replaces a remembered list once the proxy takes it: uses for symbols new to it, uses
     // given back for symbols it lost, then entries for every symbol still without one.
-    // False without a service, for an unknown number, or when the proxy refuses.
+    // False without a service, for an unknown number, or when the proxy refuses. Both lists
+    // are split before the proxy is asked: once it has taken the new list, the manager holds
+    // it too. When memory runs out after that, the symbols new to the list from the failed
+    // one on have no use of it, as symbols that could not be bound.
     bool UpdateQuoteListWithData(unsigned long listNumber, const CString& list, bool proxyFlag,
                                  bool createFlag);
     // Gives back one use per symbol of the list, forgets it and ends it at the proxy.
-    // True when the list was known and every use was given back. Needs no service.
+    // True when the list was known and every use was given back. Needs no service. Running
+    // out of memory while splitting the list changes nothing.
     bool RemoveQuoteListWithData(unsigned long listNumber);
     // Passes a data update request for the list to the proxy. Needs no service.
     void UpdateStocksData(long value, const CString& list);

@@ -1,16 +1,33 @@
 #include "pool/UnusedStockKeyPool.h"
 
+#include <algorithm>
 #include <cassert>
+#include <new>
 
+#include "pool/FieldText.h"
+#include "stockkey/MissingValues.h"
 #include "stockkey/StockKey2.h"
 
-CUnusedStockKeyPool::CUnusedStockKeyPool(int maxSize) : m_nMaxSize(maxSize) {}
+namespace {
+
+// Whether the stock key's full identifier, as GetAttrFieldString(1, 8, -1) gives it, equals
+// `symbolId`.
+bool IdentifierEquals(CStockKey2& stockKey, const CString& symbolId) {
+    const VUZorodir::StockAttr* attr = stockKey.GetAttr();
+    if (!attr)
+        return symbolId.Compare(ziDadazAru2::kUndefinedText) == 0;
+    return FieldTextEquals(attr->szSymbolID, static_cast<int>(sizeof attr->szSymbolID), symbolId);
+}
+
+} // namespace
+
+CUnusedStockKeyPool::CUnusedStockKeyPool(int maxSize) : m_nMaxSize(maxSize), m_nCallsUnderWay(0) {}
 
 CUnusedStockKeyPool::~CUnusedStockKeyPool() = default;
 
 boost::shared_ptr<CStockKey2> CUnusedStockKeyPool::TakeStockKey(const CString& symbolId) {
     for (auto entry = m_vecStockKey.begin(); entry != m_vecStockKey.end(); ++entry) {
-        if ((*entry)->GetAttrFieldString(1, 8, -1).Compare(symbolId) == 0) {
+        if (IdentifierEquals(**entry, symbolId)) {
             boost::shared_ptr<CStockKey2> taken = *entry;
             m_vecStockKey.erase(entry);
             return taken;
@@ -19,9 +36,20 @@ boost::shared_ptr<CStockKey2> CUnusedStockKeyPool::TakeStockKey(const CString& s
     return boost::shared_ptr<CStockKey2>();
 }
 
-void CUnusedStockKeyPool::PutStockKey(boost::shared_ptr<CStockKey2> stockKey) {
+void CUnusedStockKeyPool::PutStockKey(boost::shared_ptr<CStockKey2> stockKey) noexcept {
     assert(stockKey);
-    m_vecStockKey.insert(m_vecStockKey.begin(), stockKey);
+    // Managers copied from one another share the store and their entries: each may give
+    // the same stock key back.
+    if (std::find(m_vecStockKey.begin(), m_vecStockKey.end(), stockKey) != m_vecStockKey.end())
+        return;
+    if (m_nMaxSize == 0)
+        return;
+    try {
+        m_vecStockKey.insert(m_vecStockKey.begin(), std::move(stockKey));
+    } catch (const std::bad_alloc&) {
+        // Giving a stock key back must not fail: keeping it is only a saving.
+        return;
+    }
     Trim();
 }
 
@@ -31,13 +59,18 @@ void CUnusedStockKeyPool::SetMaxSize(int maxSize) {
 }
 
 void CUnusedStockKeyPool::Clear() {
-    m_vecStockKey.clear();
+    // Released once the store is empty, so that what their release calls sees it so.
+    std::vector<boost::shared_ptr<CStockKey2>> dropped;
+    dropped.swap(m_vecStockKey);
 }
 
 void CUnusedStockKeyPool::Trim() {
     // Unsigned on purpose: a negative maximum is larger than any count.
     const unsigned int maxSize = static_cast<unsigned int>(m_nMaxSize);
-    if (m_vecStockKey.size() > maxSize)
-        m_vecStockKey.resize(maxSize);
+    while (m_vecStockKey.size() > maxSize) {
+        // One at a time, each released after it has left the store.
+        boost::shared_ptr<CStockKey2> oldest = std::move(m_vecStockKey.back());
+        m_vecStockKey.pop_back();
+    }
     assert(m_nMaxSize < 0 || m_vecStockKey.size() <= maxSize);
 }

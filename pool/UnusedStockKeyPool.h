@@ -6,8 +6,11 @@
 // oldest being dropped first. (The count is compared with the maximum as unsigned numbers.)
 //
 // Owns a share of every stored stock key; a stock key that it drops and that nobody else
-// holds is destroyed and gives back its service references. PutStockKey, TakeStockKey,
-// SetMaxSize and Clear change the contents; the store never calls the service itself.
+// holds is destroyed and gives back its service references, always after the store is
+// consistent again. PutStockKey, TakeStockKey, SetMaxSize and Clear change the contents; the
+// store calls the service only to read identifiers.
+//
+// It also keeps the count of calls under way of the managers that share it (see CPoolCall).
 #pragma once
 
 #include <vector>
@@ -24,10 +27,12 @@ public:
     ~CUnusedStockKeyPool();
 
     // Takes out the newest stock key whose full identifier equals `symbolId` exactly,
-    // or gives an empty pointer and leaves the store as it was.
+    // or gives an empty pointer and leaves the store as it was. Allocates nothing.
     boost::shared_ptr<CStockKey2> TakeStockKey(const CString& symbolId);
-    // Stores `stockKey` as the newest entry, then trims the store to its maximum.
-    void PutStockKey(boost::shared_ptr<CStockKey2> stockKey);
+    // Stores `stockKey` as the newest entry, then trims the store to its maximum. A stock
+    // key the store holds already is not stored twice. Never fails: when there is no memory
+    // to store it, the stock key is let go as one past the maximum would be.
+    void PutStockKey(boost::shared_ptr<CStockKey2> stockKey) noexcept;
     // Sets the maximum and trims to it at once; a larger maximum brings nothing back.
     void SetMaxSize(int maxSize);
     int GetMaxSize() const { return m_nMaxSize; }
@@ -37,6 +42,9 @@ public:
     // The stored stock keys, newest first.
     const std::vector<boost::shared_ptr<CStockKey2>>& GetStockKeys() const { return m_vecStockKey; }
 
+    // The calls under way of the managers that share this store.
+    int& CallsUnderWay() { return m_nCallsUnderWay; }
+
 private:
     CUnusedStockKeyPool(const CUnusedStockKeyPool&) = delete;
     CUnusedStockKeyPool& operator=(const CUnusedStockKeyPool&) = delete;
@@ -45,4 +53,5 @@ private:
 
     std::vector<boost::shared_ptr<CStockKey2>> m_vecStockKey;
     int m_nMaxSize;
+    int m_nCallsUnderWay;
 };

@@ -1,9 +1,11 @@
 // Running out of memory in the pool: a failed allocation of a new stock key becomes an empty
-// result, exactly as the platform's memory exception does, and nothing is registered; every
-// other failed allocation passes through to the caller. The allocations are made to fail with
-// the test binary's operator new.
+// result, exactly as the platform's memory exception does, and nothing is registered; giving
+// uses back never fails; every other failed allocation passes through to the caller. The
+// allocations are made to fail with the test binary's operator new. The allocation sweep
+// (AllocationSweepTest) fails every allocation of every call; these pin the named cases.
 #include <new>
 #include <string>
+#include <vector>
 
 #include "tests/AllocationHooks.h"
 #include "tests/PoolInspector.h"
@@ -41,17 +43,22 @@ template <typename Call> bool WithFailingAllocation(long skip, Call call) {
 
 // --- The allocation of a new stock key ---
 
+// A new symbol's entry and its registry node are made before its stock key, so the stock
+// key's allocation is the third.
+const long kStockKeyAllocation = 2;
+
 TEST_F(PoolAllocationTest, FailedStockKeyAllocationAddsNothing) {
     CStockkeyPoolMgr2 pool(4);
     ASSERT_TRUE(pool.Init(&service));
     // A stored stock key of another symbol: the lookup in the store finds nothing and
-    // allocates nothing, so the next allocation is the new stock key's.
+    // allocates nothing.
     ASSERT_TRUE(pool.AddPoolStockKey("B", false, false));
     ASSERT_TRUE(pool.DelPoolStockKey("B"));
     const long binds = Binds();
 
     bool added = true;
-    ASSERT_TRUE(WithFailingAllocation(0, [&] { added = pool.AddPoolStockKey("A", false, false); }));
+    ASSERT_TRUE(WithFailingAllocation(kStockKeyAllocation,
+                                      [&] { added = pool.AddPoolStockKey("A", false, false); }));
     EXPECT_FALSE(added);
     EXPECT_EQ(pool.GetPoolStockKey("A"), nullptr);
     EXPECT_THAT(CPoolInspector(pool).Symbols(), IsEmpty());
@@ -84,9 +91,10 @@ TEST_F(PoolAllocationTest, FailedStockKeyAllocationLeavesRenewedEntryAsItWas) {
 
 // --- Every other allocation ---
 
-// Taking a stored stock key back makes exactly two allocations: the registry entry, then
-// the registry's node for it. Neither is caught.
-TEST_F(PoolAllocationTest, FailedEntryAllocationPassesThrough) {
+// Taking a stored stock key back makes exactly two allocations, the registry entry and its
+// node, both before the stock key leaves the store. Neither is caught, and a failure of
+// either leaves the store as it was.
+TEST_F(PoolAllocationTest, FailedEntryAllocationLeavesTheStoreAsItWas) {
     {
         CStockkeyPoolMgr2 pool(1);
         ASSERT_TRUE(pool.Init(&service));
@@ -102,6 +110,8 @@ TEST_F(PoolAllocationTest, FailedEntryAllocationPassesThrough) {
         ASSERT_TRUE(pool.Init(&service));
         ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
         ASSERT_TRUE(pool.DelPoolStockKey("A"));
+        const std::vector<CStockKey2*> stored = CPoolInspector(pool).Unused();
+        StartLog();
         bool threw = false;
         ASSERT_TRUE(WithFailingAllocation(skip, [&] {
             try {
@@ -112,21 +122,23 @@ TEST_F(PoolAllocationTest, FailedEntryAllocationPassesThrough) {
         }));
         EXPECT_TRUE(threw);
         EXPECT_THAT(CPoolInspector(pool).Symbols(), IsEmpty());
-        // The stock key was out of the store when the allocation failed, and is gone.
-        EXPECT_THAT(CPoolInspector(pool).Unused(), IsEmpty());
-        EXPECT_EQ(service.Outstanding(), 0);
+        EXPECT_EQ(CPoolInspector(pool).Unused(), stored);
+        EXPECT_THAT(TakeLog(), IsEmpty());
     }
 }
 
-TEST_F(PoolAllocationTest, FailedAllocationOutsideStockKeyCreationPassesThrough) {
+// Giving uses back never fails: a stock key that the store has no memory to keep is let go,
+// as one past the maximum would be, and the entry leaves all the same.
+TEST_F(PoolAllocationTest, GivingBackNeverFailsForWantOfMemory) {
     struct Case {
         const char* name;
         void (*call)(CStockkeyPoolMgr2& pool);
+        const char* symbol;
     };
     const Case cases[] = {
-        {"room in the unused store", [](CStockkeyPoolMgr2& pool) { pool.DelPoolStockKey("A"); }},
-        {"splitting a list", [](CStockkeyPoolMgr2& pool) { pool.CheckStockkey("A,B", false); }},
-        {"reclaiming", [](CStockkeyPoolMgr2& pool) { pool.ReclaimPoolStockKey(); }},
+        {"the last use", [](CStockkeyPoolMgr2& pool) { EXPECT_TRUE(pool.DelPoolStockKey("A")); },
+         "A"},
+        {"reclaiming", [](CStockkeyPoolMgr2& pool) { pool.ReclaimPoolStockKey(); }, "B"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,16 +147,26 @@ TEST_F(PoolAllocationTest, FailedAllocationOutsideStockKeyCreationPassesThrough)
         ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
         ASSERT_TRUE(pool.AddPoolStockKey("B", true, false));
         ASSERT_TRUE(pool.DelPoolStockKey("B"));
-        bool threw = false;
-        ASSERT_TRUE(WithFailingAllocation(0, [&] {
-            try {
-                c.call(pool);
-            } catch (const std::bad_alloc&) {
-                threw = true;
-            }
-        }));
-        EXPECT_TRUE(threw);
+        ASSERT_TRUE(WithFailingAllocation(0, [&] { c.call(pool); }));
+        EXPECT_EQ(pool.GetPoolStockKey(c.symbol), nullptr);
+        EXPECT_THAT(CPoolInspector(pool).Unused(), IsEmpty());
+        EXPECT_EQ(service.OutstandingNamed(std::string("key ") + c.symbol), 0);
     }
+}
+
+TEST_F(PoolAllocationTest, FailedSplittingPassesThroughBeforeAnyChange) {
+    CStockkeyPoolMgr2 pool(2);
+    ASSERT_TRUE(pool.Init(&service));
+    bool threw = false;
+    ASSERT_TRUE(WithFailingAllocation(0, [&] {
+        try {
+            pool.CheckStockkey("A,B", false);
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+    }));
+    EXPECT_TRUE(threw);
+    EXPECT_THAT(CPoolInspector(pool).Symbols(), IsEmpty());
 }
 
 } // namespace

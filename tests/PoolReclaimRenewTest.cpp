@@ -111,9 +111,9 @@ TEST_F(PoolReclaimRenewTest, ReclaimNeedsNoServiceAndReachesEntriesEmptiedByACop
     copy.ReclaimPoolStockKey();
     EXPECT_THAT(CPoolInspector(copy).Symbols(), IsEmpty());
     EXPECT_THAT(CPoolInspector(pool).Symbols(), ElementsAre("B"));
-    // A's stock key, stored once by the source already, is stored again: the store does not
-    // look for stock keys it holds.
-    EXPECT_THAT(CPoolInspector(pool).UnusedIds(), ElementsAre("B", "A", "A"));
+    // A's stock key, stored by the source already when it left the source's registry, is
+    // not stored a second time.
+    EXPECT_THAT(CPoolInspector(pool).UnusedIds(), ElementsAre("B", "A"));
 }
 
 // --- Renewal ---

@@ -162,6 +162,9 @@ bool CPoolModel::AddPoolStockKey(int slot, const std::string& symbol, bool keep)
 }
 
 void CPoolModel::PutStockKey(StoreModel& store, int key) {
+    // Managers that share a store share their entries too, and each may give one back.
+    if (std::find(store.vecKeys.begin(), store.vecKeys.end(), key) != store.vecKeys.end())
+        return;
     store.vecKeys.insert(store.vecKeys.begin(), key);
     Trim(store);
 }
