@@ -1,0 +1,416 @@
+// Calls made from inside a call: the service calls back into the host from inside one of its
+// operations, and the host calls the same manager (or one sharing its store) or the same
+// stock key again. Changes are refused then, with the call's failure result, and reading
+// calls answer; the outer call goes on as though nothing had been called. Each case here
+// used to pull a map node or an entry from under a walk, a lookup or a binding.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/PoolTest.h"
+
+using ::testing::ElementsAre;
+using zimem::Op;
+
+namespace {
+
+class CallBackTest : public PoolTest {
+protected:
+    void TearDown() override {
+        service.ClearCallBacks();
+        PoolTest::TearDown();
+    }
+
+    // The next call of `op` (for `symbol` only, when given) runs `inner` inside it, which
+    // gives the result of the library call it makes; Inner() collects them.
+    void During(Op op, std::function<long()> inner, const std::string& symbol = std::string()) {
+        service.CallBack(
+            op, [this, inner] { m_vecInner.push_back(inner()); }, 1, symbol);
+    }
+    const std::vector<long>& Inner() const { return m_vecInner; }
+
+    static LONG_PTR Address(const std::vector<unsigned char>& bytes) {
+        return reinterpret_cast<LONG_PTR>(bytes.data());
+    }
+
+private:
+    std::vector<long> m_vecInner;
+};
+
+// --- The manager ---
+
+// Every change a callback can ask for, made from inside one of the manager's calls: each is
+// refused and changes nothing.
+TEST_F(CallBackTest, ChangesFromInsideAManagersCallAreRefused) {
+    struct Change {
+        const char* name;
+        std::function<long(CStockkeyPoolMgr2&)> call;
+        long refused;
+    };
+    const Change changes[] = {
+        {"AddPoolStockKey new",
+         [](CStockkeyPoolMgr2& p) { return p.AddPoolStockKey("C", false, false); }, 0},
+        {"AddPoolStockKey known",
+         [](CStockkeyPoolMgr2& p) { return p.AddPoolStockKey("B", false, false); }, 0},
+        {"DelPoolStockKey", [](CStockkeyPoolMgr2& p) { return p.DelPoolStockKey("B"); }, 0},
+        {"DelPoolStockKey by key",
+         [](CStockkeyPoolMgr2& p) { return p.DelPoolStockKey(p.GetPoolStockKey("B")); }, 0},
+        {"RenewPoolStockKey", [](CStockkeyPoolMgr2& p) { return p.RenewPoolStockKey("B"); }, 0},
+        {"ClearPoolStockKey",
+         [](CStockkeyPoolMgr2& p) {
+             p.ClearPoolStockKey();
+             return 0L;
+         },
+         0},
+        {"ReclaimPoolStockKey",
+         [](CStockkeyPoolMgr2& p) {
+             p.ReclaimPoolStockKey();
+             return 0L;
+         },
+         0},
+        {"SetMaxUnusedPoolSize",
+         [](CStockkeyPoolMgr2& p) {
+             p.SetMaxUnusedPoolSize(0);
+             return 0L;
+         },
+         0},
+        {"CheckStockkey",
+         [](CStockkeyPoolMgr2& p) {
+             p.CheckStockkey("C,D", false);
+             return 0L;
+         },
+         0},
+        {"AddPoolStockKeys", [](CStockkeyPoolMgr2& p) { return p.AddPoolStockKeys("C", true); }, 0},
+        {"AddQuoteListWithData",
+         [](CStockkeyPoolMgr2& p) {
+             return static_cast<long>(p.AddQuoteListWithData("C", true, false));
+         },
+         0},
+        {"DoZQSDataNotify",
+         [](CStockkeyPoolMgr2& p) {
+             static const unsigned char zero[2] = {0, 0};
+             return p.DoZQSDataNotify(1, reinterpret_cast<LONG_PTR>(zero));
+         },
+         0},
+        {"assignment",
+         [](CStockkeyPoolMgr2& p) {
+             CStockkeyPoolMgr2 other(4);
+             p = other;
+             return 0L;
+         },
+         0},
+        {"swap",
+         [](CStockkeyPoolMgr2& p) {
+             CStockkeyPoolMgr2 other(4);
+             p.swap(other);
+             return 0L;
+         },
+         0},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        CStockkeyPoolMgr2 pool(4);
+        ASSERT_TRUE(pool.Init(&service));
+        ASSERT_TRUE(pool.AddPoolStockKey("B", false, false));
+        ASSERT_TRUE(pool.AddPoolStockKey("D", false, false));
+        ASSERT_TRUE(pool.DelPoolStockKey("D")); // one stock key in the store
+        const std::vector<PoolEntryView> entries = CPoolInspector(pool).Entries();
+        const std::vector<CStockKey2*> unused = CPoolInspector(pool).Unused();
+        const std::size_t proxyCalls = zqproxy::Calls().size();
+        const long callsBefore = service.CallBacksRun();
+
+        During(
+            Op::GetStockKey, [&] { return change.call(pool); }, "A");
+        ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
+        ASSERT_EQ(service.CallBacksRun(), callsBefore + 1);
+        EXPECT_EQ(Inner().back(), change.refused);
+
+        // A registered beside what was there, nothing else changed.
+        const std::vector<PoolEntryView> after = CPoolInspector(pool).Entries();
+        ASSERT_EQ(after.size(), entries.size() + 1);
+        EXPECT_EQ(after[0].strSymbol, "A");
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(after[i + 1].strSymbol, entries[i].strSymbol);
+            EXPECT_EQ(after[i + 1].nUseCount, entries[i].nUseCount);
+            EXPECT_EQ(after[i + 1].pStockKey, entries[i].pStockKey);
+        }
+        EXPECT_EQ(CPoolInspector(pool).Unused(), unused);
+        EXPECT_EQ(zqproxy::Calls().size(), proxyCalls);
+        EXPECT_GT(pool.GetMaxUnusedPoolSize(), 0);
+
+        // The refusal lasts only while the outer call is under way.
+        EXPECT_TRUE(pool.DelPoolStockKey("B"));
+        EXPECT_EQ(pool.GetPoolStockKey("B"), nullptr);
+    }
+}
+
+TEST_F(CallBackTest, ReadingFromInsideAManagersCallAnswers) {
+    CStockkeyPoolMgr2 pool(4);
+    ASSERT_TRUE(pool.Init(&service));
+    ASSERT_TRUE(pool.AddPoolStockKey("B", false, false));
+    ASSERT_TRUE(pool.AddPoolStockKey("B", false, false));
+    CStockKey2* keyB = pool.GetPoolStockKey("B");
+    CStockKey2* seen = nullptr;
+    CStockKey2* found = nullptr;
+    long uses = 0;
+    service.CallBack(Op::GetStockKey, [&] {
+        seen = pool.GetPoolStockKey("B");
+        found = pool.Search("Name B");
+        uses = pool.UseCount(keyB);
+    });
+    ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
+    EXPECT_EQ(seen, keyB);
+    EXPECT_EQ(found, keyB);
+    EXPECT_EQ(uses, 2);
+}
+
+// A manager copied from the one whose call is under way shares its entries and store, so it
+// refuses too; a manager of its own does not.
+TEST_F(CallBackTest, ManagersSharingTheStoreRefuseTogether) {
+    CStockkeyPoolMgr2 pool(4);
+    ASSERT_TRUE(pool.Init(&service));
+    ASSERT_TRUE(pool.AddPoolStockKey("B", false, false));
+    CStockkeyPoolMgr2 copy(pool);
+    ASSERT_TRUE(copy.Init(&service));
+    CStockkeyPoolMgr2 stranger(4);
+    ASSERT_TRUE(stranger.Init(&service));
+
+    During(
+        Op::GetStockKey, [&] { return copy.DelPoolStockKey("B") ? 1L : 0L; }, "A");
+    During(
+        Op::GetQuote, [&] { return stranger.AddPoolStockKey("C", false, false) ? 1L : 0L; }, "A");
+    ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
+    EXPECT_THAT(Inner(), ElementsAre(0, 1));
+    EXPECT_EQ(CPoolInspector(copy).UseCountOf("B"), 1);
+    EXPECT_THAT(CPoolInspector(stranger).Symbols(), ElementsAre("C"));
+}
+
+// The walks and lookups that used to read freed memory when a callback changed the
+// registry: each outer call now ends as it would without the callback.
+TEST_F(CallBackTest, WalksAndLookupsSurviveCallbacksThatTryToChangeTheRegistry) {
+    const std::vector<unsigned char> groupZero = {0, 0};
+    std::vector<unsigned char> listedB = {1, 0, 0, 0, 'B'};
+    listedB.resize(4 + 19, 0);
+    struct Case {
+        const char* name;
+        Op op;
+        const char* symbol;
+        std::function<long(CStockkeyPoolMgr2&)> inner;
+        std::function<long(CStockkeyPoolMgr2&)> outer;
+        long outerResult;
+    };
+    const Case cases[] = {
+        {"message 1 while an entry is erased", Op::GetAttr, "B",
+         [](CStockkeyPoolMgr2& p) { return p.DelPoolStockKey("C") ? 1L : 0L; },
+         [&](CStockkeyPoolMgr2& p) { return p.DoZQSDataNotify(1, Address(groupZero)); }, 1},
+        {"message 1 while the registry is cleared", Op::Release, "A",
+         [](CStockkeyPoolMgr2& p) {
+             p.ClearPoolStockKey();
+             return 0L;
+         },
+         [&](CStockkeyPoolMgr2& p) { return p.DoZQSDataNotify(1, Address(groupZero)); }, 1},
+        {"message 2 while the renewed entry is erased", Op::GetStockKey, "B",
+         [](CStockkeyPoolMgr2& p) { return p.DelPoolStockKey("B") ? 1L : 0L; },
+         [&](CStockkeyPoolMgr2& p) { return p.DoZQSDataNotify(2, Address(listedB)); }, 1},
+        {"renewal while its entry is erased", Op::Update, "B",
+         [](CStockkeyPoolMgr2& p) { return p.DelPoolStockKey("B") ? 1L : 0L; },
+         [](CStockkeyPoolMgr2& p) { return p.RenewPoolStockKey("B") ? 1L : 0L; }, 1},
+        {"search while its entry is erased", Op::GetAttr, "B",
+         [](CStockkeyPoolMgr2& p) { return p.DelPoolStockKey("B") ? 1L : 0L; },
+         [](CStockkeyPoolMgr2& p) {
+             return p.Search("Name C") == p.GetPoolStockKey("C") ? 1L : 0L;
+         },
+         1},
+        {"a new entry while another is erased", Op::GetStockKey, "D",
+         [](CStockkeyPoolMgr2& p) { return p.DelPoolStockKey("C") ? 1L : 0L; },
+         [](CStockkeyPoolMgr2& p) { return p.AddPoolStockKey("D", false, false) ? 1L : 0L; }, 1},
+        {"a use while its entry is erased", Op::Update, "B",
+         [](CStockkeyPoolMgr2& p) { return p.DelPoolStockKey("B") ? 1L : 0L; },
+         [](CStockkeyPoolMgr2& p) { return p.AddPoolStockKey("B", false, false) ? 1L : 0L; }, 1},
+        {"the last use while the symbol is added again", Op::Release, "B",
+         [](CStockkeyPoolMgr2& p) { return p.AddPoolStockKey("B", false, false) ? 1L : 0L; },
+         [](CStockkeyPoolMgr2& p) { return p.DelPoolStockKey("B") ? 1L : 0L; }, 1},
+        {"reclaiming while the current entry is erased", Op::Release, "A",
+         [](CStockkeyPoolMgr2& p) { return p.DelPoolStockKey("B") ? 1L : 0L; },
+         [](CStockkeyPoolMgr2& p) {
+             p.ReclaimPoolStockKey();
+             return 1L;
+         },
+         1},
+        {"a list while its symbols are erased", Op::Update, "B",
+         [](CStockkeyPoolMgr2& p) {
+             p.ClearPoolStockKey();
+             return 0L;
+         },
+         [](CStockkeyPoolMgr2& p) {
+             return p.AddQuoteListWithData("B,C,D", true, false) != 0 ? 1L : 0L;
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zqproxy::Reset();
+        {
+            // Store maximum 0: a stock key that leaves is released at once, so releases
+            // call back from the middle of the outer call.
+            CStockkeyPoolMgr2 pool(0);
+            ASSERT_TRUE(pool.Init(&service));
+            ASSERT_TRUE(pool.AddPoolStockKey("A", true, false));
+            ASSERT_TRUE(pool.DelPoolStockKey("A")); // kept, at no use: reclaimable
+            for (const char* symbol : {"B", "C"})
+                ASSERT_TRUE(pool.AddPoolStockKey(symbol, false, false));
+            const long callsBefore = service.CallBacksRun();
+
+            During(
+                c.op, [&] { return c.inner(pool); }, c.symbol);
+            EXPECT_EQ(c.outer(pool), c.outerResult);
+            EXPECT_EQ(service.CallBacksRun(), callsBefore + 1);
+            EXPECT_EQ(Inner().back(), 0) << "the change from inside was not refused";
+            EXPECT_TRUE(service.Faults().empty()) << service.Report();
+            // Every entry still holds a bound stock key.
+            for (const PoolEntryView& entry : CPoolInspector(pool).Entries())
+                EXPECT_NE(entry.pStockKey, nullptr) << entry.strSymbol;
+            service.ClearCallBacks();
+        }
+        EXPECT_TRUE(service.Balanced()) << service.Report();
+    }
+}
+
+// --- The stock key ---
+
+class StockKeyCallBackTest : public CallBackTest {
+protected:
+    // Bound, with a quote, tick ids 1 and 2 and K-line frequencies 5 and 15.
+    void Subscribe(CStockKey2& key) {
+        ASSERT_TRUE(key.Create(&service, "A", false));
+        ASSERT_TRUE(key.UpdateQuote());
+        for (int tickId : {1, 2})
+            ASSERT_TRUE(key.RefTickID(tickId));
+        for (int freq : {5, 15})
+            ASSERT_TRUE(key.AddRefKData(freq));
+    }
+};
+
+// Every call that takes or gives back a reference, made from inside one of the stock key's
+// own service calls, is refused and leaves the subscriptions as they were.
+TEST_F(StockKeyCallBackTest, ChangesFromInsideAStockKeysCallAreRefused) {
+    struct Change {
+        const char* name;
+        std::function<long(CStockKey2&)> call;
+    };
+    const Change changes[] = {
+        {"Release",
+         [](CStockKey2& k) {
+             k.Release();
+             return 0L;
+         }},
+        {"Create", [this](CStockKey2& k) { return k.Create(&service, "B", false) ? 1L : 0L; }},
+        {"UpdateQuote", [](CStockKey2& k) { return k.UpdateQuote() ? 1L : 0L; }},
+        {"RefTickID", [](CStockKey2& k) { return k.RefTickID(3) ? 1L : 0L; }},
+        {"UnrefTickID", [](CStockKey2& k) { return k.UnrefTickID(2) ? 1L : 0L; }},
+        {"AddRefKData", [](CStockKey2& k) { return k.AddRefKData(30) ? 1L : 0L; }},
+        {"RemoveRefKData", [](CStockKey2& k) { return k.RemoveRefKData(5) ? 1L : 0L; }},
+        {"OnSymbolSunriseNotify",
+         [](CStockKey2& k) { return k.OnSymbolSunriseNotify() ? 1L : 0L; }},
+        {"OnMinDataNotify", [](CStockKey2& k) { return k.OnMinDataNotify() ? 1L : 0L; }},
+        {"assignment",
+         [](CStockKey2& k) {
+             CStockKey2 other;
+             k = other;
+             return k.GetKData(5) ? 0L : 1L;
+         }},
+    };
+    // The outer calls that walk the maps, each with the service call it is inside.
+    struct Outer {
+        const char* name;
+        Op op;
+        std::function<bool(CStockKey2&)> call;
+    };
+    VUZorodir::RTDataArgs records[2] = {};
+    records[0].nTickID = 1;
+    records[1].nTickID = 2;
+    const Outer outers[] = {
+        {"tick walk inside UpdateRT", Op::UpdateRT,
+         [&](CStockKey2& k) {
+             std::vector<VUZorodir::RTDataArgs*> applied;
+             return k.OnSymbolTickNotify(records, 2, applied) && applied.size() == 2;
+         }},
+        {"sunrise walk inside OnSunrise", Op::OnSunrise,
+         [](CStockKey2& k) { return k.OnSymbolSunriseNotify(); }},
+        {"minute walk inside OnMinData", Op::OnMinData,
+         [](CStockKey2& k) { return k.OnMinDataNotify(); }},
+        {"history inside UpdateHist", Op::UpdateHist,
+         [](CStockKey2& k) {
+             int index1 = 0, index2 = 0;
+             return k.OnHistDataChangeNotify(5, 1, 2, 3, 4, 5, 6, index1, index2);
+         }},
+        {"unsubscribing inside RemoveTickRef", Op::RemoveTickRef,
+         [](CStockKey2& k) { return k.UnrefTickID(1) && k.RefTickID(1); }},
+    };
+    for (const Outer& outer : outers) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(outer.name) + ", " + change.name);
+            {
+                CStockKey2 key;
+                Subscribe(key);
+                During(
+                    outer.op, [&] { return change.call(key); }, "A");
+                EXPECT_TRUE(outer.call(key));
+                ASSERT_FALSE(Inner().empty());
+                EXPECT_EQ(Inner().back(), 0);
+                // Still bound, with every subscription it had.
+                EXPECT_TRUE(key.IsMyID("A"));
+                EXPECT_NE(key.GetKData(5), nullptr);
+                EXPECT_NE(key.GetKData(15), nullptr);
+                EXPECT_EQ(service.Symbol("A").mapKDataRefs[5], 1);
+                EXPECT_EQ(service.Symbol("A").mapTickRefs[2], 1);
+                EXPECT_TRUE(service.Faults().empty()) << service.Report();
+                service.ClearCallBacks();
+                ASSERT_TRUE(key.UnrefTickID(1));
+                ASSERT_TRUE(key.UnrefTickID(2));
+            }
+            EXPECT_TRUE(service.Balanced()) << service.Report();
+            EXPECT_EQ(service.Symbol("A").mapKDataRefs[5], 0);
+        }
+    }
+}
+
+TEST_F(StockKeyCallBackTest, GettersFromInsideAStockKeysCallAnswer) {
+    service.SetQuoteField("A", 1, 1234);
+    CStockKey2 key;
+    Subscribe(key);
+    long price = 0;
+    CString text;
+    service.CallBack(Op::OnSunrise, [&] {
+        price = key.GetPriceField(1);
+        text = key.GetAttrFieldString(1, 8, -1);
+    });
+    EXPECT_TRUE(key.OnSymbolSunriseNotify());
+    EXPECT_EQ(price, 1234);
+    EXPECT_STREQ(text, "A");
+}
+
+// A copy is another stock key: from inside one copy's walk, the other may give back what
+// they share, and the walking copy keeps its references.
+TEST_F(StockKeyCallBackTest, ACopyMayLetGoFromInsideTheOthersWalk) {
+    {
+        CStockKey2 key;
+        Subscribe(key);
+        CStockKey2 copy(key);
+        During(Op::OnSunrise, [&] {
+            copy.Release();
+            return copy.GetKData(5) ? 1L : 0L;
+        });
+        EXPECT_TRUE(key.OnSymbolSunriseNotify());
+        EXPECT_THAT(Inner(), ElementsAre(0));
+        EXPECT_NE(key.GetKData(5), nullptr);
+        EXPECT_EQ(service.Outstanding(key.GetKData(5)), 1);
+        EXPECT_TRUE(service.Faults().empty()) << service.Report();
+        ASSERT_TRUE(key.UnrefTickID(1));
+        ASSERT_TRUE(key.UnrefTickID(2));
+    }
+    EXPECT_EQ(service.Symbol("A").mapKDataRefs[5], 0);
+}
+
+} // namespace
