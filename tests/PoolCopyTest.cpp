@@ -249,6 +249,29 @@ TEST_F(PoolCopyTest, DestructionCallsNoProxyAndGivesBackStoreBeforeRegistry) {
     EXPECT_EQ(service.Outstanding(), 0);
 }
 
+// A manager and its copy share an entry, so both may give its stock key back; the shared
+// store keeps it once, and a later renewal binds a new stock key instead of taking the same
+// one out a second time.
+TEST_F(PoolCopyTest, SharedStoreKeepsAStockKeyGivenBackThroughBothOnce) {
+    CStockkeyPoolMgr2 pool(4);
+    ASSERT_TRUE(pool.Init(&service));
+    ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
+    CStockKey2* first = pool.GetPoolStockKey("A");
+    CStockkeyPoolMgr2 copy(pool);
+    ASSERT_TRUE(copy.Init(&service));
+    ASSERT_TRUE(pool.DelPoolStockKey("A"));
+    ASSERT_TRUE(copy.DelPoolStockKey("A"));
+    EXPECT_THAT(CPoolInspector(pool).Unused(), ElementsAre(first));
+
+    ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
+    EXPECT_EQ(pool.GetPoolStockKey("A"), first);
+    const long binds = service.Calls(zimem::Op::GetStockKey);
+    ASSERT_TRUE(pool.RenewPoolStockKey("A"));
+    EXPECT_EQ(service.Calls(zimem::Op::GetStockKey), binds + 1);
+    EXPECT_NE(pool.GetPoolStockKey("A"), first);
+    EXPECT_EQ(service.Outstanding(first), 0);
+}
+
 TEST_F(PoolCopyTest, LastOfSharingManagersGivesBackSharedStockKeys) {
     auto source = std::make_unique<CStockkeyPoolMgr2>(2);
     ASSERT_TRUE(source->Init(&service));

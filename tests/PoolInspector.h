@@ -1,6 +1,7 @@
 // CPoolInspector: reads a pool manager's books for tests: the registry's symbols with their
 // use counts, keep flags and stock keys, the unused store newest first, and the quote lists.
-// It only reads; the manager names it a friend.
+// It only reads, but for SetUseCount, which reaches counts no test could take the time to
+// reach by calls; the manager names it a friend.
 #pragma once
 
 #include <map>
@@ -75,6 +76,10 @@ public:
         return m_pool.m_spUnusedPool == other.m_spUnusedPool;
     }
     VUZorodir::IVUZorodir* Service() const { return m_pool.m_pService; }
+    // Sets the use count of the entry registered under exactly `symbol` (which must exist).
+    void SetUseCount(const std::string& symbol, int count) const {
+        m_pool.m_mapPool.at(CString(symbol.c_str()))->m_nUseCount = count;
+    }
 
 private:
     const CStockkeyPoolMgr2& m_pool;

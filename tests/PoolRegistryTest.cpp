@@ -2,6 +2,8 @@
 // stay without uses when made with the keep flag, the lookups by symbol, by stock key and by
 // second attribute text, the symbol lists that CheckStockkey splits, clearing, and Init.
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,24 @@ TEST_F(PoolRegistryTest, KeptEntryStaysWithoutUsesAndCountsBelowZero) {
     EXPECT_TRUE(CPoolInspector(pool).KeepOf("A"));
     EXPECT_EQ(pool.GetPoolStockKey("A"), key);
     EXPECT_EQ(Binds(), 1);
+}
+
+// A count driven to the limits of int stops there instead of overflowing.
+TEST_F(PoolRegistryTest, UseCountsStopAtTheLimitsOfInt) {
+    CStockkeyPoolMgr2 pool(4);
+    ASSERT_TRUE(pool.Init(&service));
+    ASSERT_TRUE(pool.AddPoolStockKey("A", true, false));
+    CPoolInspector inspector(pool);
+    inspector.SetUseCount("A", INT_MIN + 1);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(pool.DelPoolStockKey("A"));
+    EXPECT_EQ(inspector.UseCountOf("A"), INT_MIN);
+    EXPECT_TRUE(inspector.KeepOf("A"));
+
+    inspector.SetUseCount("A", INT_MAX - 1);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(pool.AddPoolStockKey("A", true, false));
+    EXPECT_EQ(inspector.UseCountOf("A"), INT_MAX);
 }
 
 TEST_F(PoolRegistryTest, KeepFlagIsSetOnlyWhenTheEntryIsMade) {
@@ -262,6 +282,32 @@ TEST_F(PoolRegistryTest, SearchFindsSecondTextAndPrefersSmallerKey) {
         EXPECT_NE(line.find(": GetAttr(0)"), std::string::npos) << line;
     for (const PoolEntryView& entry : CPoolInspector(pool).Entries())
         EXPECT_EQ(entry.nUseCount, 1) << entry.strSymbol;
+}
+
+// A second text that fills its field, with no terminating zero, is read to the field's end
+// and no further: the bytes of the next field are not part of it.
+TEST_F(PoolRegistryTest, SearchReadsAFullSecondTextWithinItsField) {
+    VUZorodir::StockAttr& attr = service.AddSymbol("H").attr;
+    std::memset(attr.szText2, 'x', sizeof attr.szText2);
+    std::memcpy(&attr.nAttr110, "yyyy", 4);
+    CStockkeyPoolMgr2 pool;
+    ASSERT_TRUE(pool.Init(&service));
+    ASSERT_TRUE(pool.AddPoolStockKey("H", false, false));
+    const std::string full(sizeof attr.szText2, 'x');
+    struct Case {
+        std::string text;
+        bool found;
+    };
+    const Case cases[] = {
+        {full, true},
+        {full + "y", false},
+        {full + "yyyy", false},
+        {full.substr(1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        EXPECT_EQ(pool.Search(c.text.c_str()), c.found ? pool.GetPoolStockKey("H") : nullptr);
+    }
 }
 
 // Splitting: the pieces between commas in text order, empty pieces included, nothing

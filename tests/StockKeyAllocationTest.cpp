@@ -77,6 +77,43 @@ TEST_F(StockKeyAllocationTest, AssignmentThatRunsOutOfMemoryTakesNothingAway) {
     EXPECT_GE(allocations, 5);
 }
 
+// Once the service has taken the K-data reference back, nothing may fail: a copy that gives
+// it back, whichever allocation fails, leaves the other copy holding the object, and the
+// reference reaches the service once.
+TEST_F(StockKeyAllocationTest, UnsubscribingACopyThatRunsOutOfMemoryGivesBackOnce) {
+    long skip = 0;
+    for (;; ++skip) {
+        SCOPED_TRACE(skip);
+        bool reached = false;
+        {
+            CStockKey2 key;
+            Subscribe(key);
+            CStockKey2 copy(key);
+            testalloc::FailAfter(skip);
+            bool removed = false;
+            try {
+                removed = copy.RemoveRefKData(5);
+            } catch (const std::bad_alloc&) {
+            }
+            reached = !testalloc::Armed();
+            testalloc::Disarm();
+            if (removed) {
+                EXPECT_EQ(copy.GetKData(5), nullptr);
+                EXPECT_EQ(service.Symbol("S1").mapKDataRefs[5], 0);
+            }
+            EXPECT_NE(key.GetKData(5), nullptr);
+            EXPECT_EQ(service.Outstanding(key.GetKData(5)), 1);
+        }
+        EXPECT_EQ(service.Outstanding(), 0) << service.Report();
+        EXPECT_TRUE(service.Faults().empty()) << service.Report();
+        EXPECT_EQ(service.Symbol("S1").mapKDataRefs[5], 0);
+        if (!reached)
+            break;
+    }
+    // Runs through without allocating: there is nothing to fail.
+    EXPECT_EQ(skip, 0);
+}
+
 TEST_F(StockKeyAllocationTest, SubscriptionThatRunsOutOfMemoryGivesTheObjectBack) {
     EXPECT_GE(EveryAllocationFailing([](CStockKey2& key) { key.RefTickID(7); }), 1);
     EXPECT_GE(EveryAllocationFailing([](CStockKey2& key) { key.AddRefKData(9); }), 1);

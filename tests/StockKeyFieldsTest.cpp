@@ -274,6 +274,20 @@ TEST_F(StockKeyFieldsTest, AttributesAreReadAnewOnEveryUse) {
                 ElementsAre("key S1: GetAttr(0)", "key S1: GetAttr(0)", "key S1: GetAttr(0)"));
 }
 
+TEST_F(StockKeyFieldsTest, LotSizeIsAskedForTheFrequencyGiven) {
+    const VUZorodir::FREQ_TYPE frequencies[] = {VUZorodir::FREQ_TICK, VUZorodir::FREQ_MIN1,
+                                                VUZorodir::FREQ_MIN5, VUZorodir::FREQ_DAY,
+                                                VUZorodir::FREQ_WEEK};
+    for (VUZorodir::FREQ_TYPE freq : frequencies)
+        service.Symbol("S1").mapDBLotSize[freq] = 10 + static_cast<int>(freq);
+    CStockKey2 key;
+    ASSERT_TRUE(key.Create(&service, "S1", false));
+    for (VUZorodir::FREQ_TYPE freq : frequencies) {
+        SCOPED_TRACE(static_cast<int>(freq));
+        EXPECT_EQ(key.GetDBLotSize(freq), 10 + static_cast<long>(freq));
+    }
+}
+
 TEST_F(StockKeyFieldsTest, IsTFXStockMNeedsSixAndOne) {
     struct Case {
         int attr110;
