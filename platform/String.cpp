@@ -1,22 +1,40 @@
 #include "platform/String.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Exception.h"
+
 namespace {
 
+// The most characters a text holds: its capacity + 1 must still be an int.
+const int kMaxLength = INT_MAX - 1;
+
+[[noreturn]] void RaiseTooLong() {
+    throw new CMemoryException;
+}
+
+std::size_t SizeOf(const char* text) noexcept {
+    return text ? std::strlen(text) : 0;
+}
+
+// The length of a text to be held, checked before it is cut to an int.
 int LengthOf(const char* text) {
-    return text ? static_cast<int>(std::strlen(text)) : 0;
+    const std::size_t length = SizeOf(text);
+    if (length > static_cast<std::size_t>(kMaxLength))
+        RaiseTooLong();
+    return static_cast<int>(length);
 }
 
 bool IsTrailingSpace(unsigned char ch) {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
 }
 
-int CompareBytes(const char* a, int lengthA, const char* b, int lengthB) {
-    int common = lengthA < lengthB ? lengthA : lengthB;
-    int result = common ? std::memcmp(a, b, static_cast<size_t>(common)) : 0;
+int CompareBytes(const char* a, std::size_t lengthA, const char* b, std::size_t lengthB) noexcept {
+    const std::size_t common = lengthA < lengthB ? lengthA : lengthB;
+    const int result = common ? std::memcmp(a, b, common) : 0;
     if (result != 0)
         return result;
     return lengthA < lengthB ? -1 : (lengthA > lengthB ? 1 : 0);
@@ -81,7 +99,8 @@ CString& CString::operator=(const char* text) {
 }
 
 int CString::Compare(const char* text) const noexcept {
-    return CompareBytes(m_pszData, m_nLength, text ? text : "", LengthOf(text));
+    return CompareBytes(m_pszData, static_cast<std::size_t>(m_nLength), text ? text : "",
+                        SizeOf(text));
 }
 
 int CString::Find(char ch, int start) const noexcept {
@@ -94,9 +113,13 @@ int CString::Find(char ch, int start) const noexcept {
 int CString::Find(const char* text, int start) const noexcept {
     if (start < 0 || start > m_nLength || !text)
         return -1;
-    const int length = LengthOf(text);
-    for (int i = start; i + length <= m_nLength; ++i) {
-        if (std::memcmp(m_pszData + i, text, static_cast<size_t>(length)) == 0)
+    // Compared as size_t: a text longer than the rest may be too long for an int.
+    const std::size_t length = std::strlen(text);
+    if (length > static_cast<std::size_t>(m_nLength - start))
+        return -1;
+    const int last = m_nLength - static_cast<int>(length);
+    for (int i = start; i <= last; ++i) {
+        if (std::memcmp(m_pszData + i, text, length) == 0)
             return i;
     }
     return -1;
@@ -146,17 +169,19 @@ void CString::Format(const char* format, ...) {
     if (format) {
         va_list args;
         va_start(args, format);
-        va_list again;
-        va_copy(again, args);
-        int needed = std::vsnprintf(result.m_pszData, kLocalCapacity + 1, format, args);
+        const int needed = std::vsnprintf(result.m_pszData, kLocalCapacity + 1, format, args);
         va_end(args);
+        if (needed < 0)
+            RaiseTooLong();
         if (needed > kLocalCapacity) {
+            // No argument list is open while Reserve may raise; the second pass starts anew.
             result.Reserve(needed);
-            std::vsnprintf(result.m_pszData, static_cast<size_t>(needed) + 1, format, again);
+            va_start(args, format);
+            std::vsnprintf(result.m_pszData, static_cast<size_t>(needed) + 1, format, args);
+            va_end(args);
         }
-        va_end(again);
-        result.m_nLength = needed > 0 ? needed : 0;
-        result.m_pszData[result.m_nLength] = '\0';
+        result.m_nLength = needed;
+        result.m_pszData[needed] = '\0';
     }
     *this = static_cast<CString&&>(result);
 }
@@ -197,6 +222,9 @@ void CString::Append(const char* text, int length) {
     if (length <= 0)
         return;
     if (length > m_nCapacity - m_nLength) {
+        // Checked before the sum, which could pass INT_MAX.
+        if (length > kMaxLength - m_nLength)
+            RaiseTooLong();
         CString joined;
         joined.Reserve(m_nLength + length);
         std::memcpy(joined.m_pszData, m_pszData, static_cast<size_t>(m_nLength));
@@ -214,6 +242,8 @@ void CString::Append(const char* text, int length) {
 void CString::Reserve(int capacity) {
     if (capacity <= m_nCapacity)
         return;
+    if (capacity > kMaxLength)
+        RaiseTooLong();
     char* block = new char[static_cast<size_t>(capacity) + 1];
     std::memcpy(block, m_pszData, static_cast<size_t>(m_nLength) + 1);
     if (!IsLocal())

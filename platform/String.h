@@ -2,6 +2,12 @@
 // A text of up to 15 characters lives inside the object, so copying a symbol text never
 // touches the heap; longer texts own one heap block. Positions and lengths are `int`, and
 // every operation takes any position or length without reading outside the text.
+//
+// A text holds at most INT_MAX - 1 characters, so that its block with the terminating zero
+// is still sized by an int. An operation that would make a longer text raises the memory
+// exception (`throw new CMemoryException`, platform/Exception.h; the catcher calls Delete())
+// and leaves the text as it was, never cut; the comments below say which operations can.
+// Running out of heap raises std::bad_alloc.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +17,8 @@
 
 class ZIDADAZARU2_API CString {
 public:
-    // Construction. A null pointer gives the empty text.
+    // Construction. A null pointer gives the empty text. Raises for a text or a length of
+    // INT_MAX characters or more.
     CString() noexcept;
     CString(const char* text);
     CString(const char* text, int length);
@@ -21,6 +28,7 @@ public:
 
     CString& operator=(const CString& other);
     CString& operator=(CString&& other) noexcept;
+    // Raises for a text of INT_MAX characters or more.
     CString& operator=(const char* text);
 
     // Reading.
@@ -29,12 +37,14 @@ public:
     const char* GetString() const noexcept { return m_pszData; }
     operator const char*() const noexcept { return m_pszData; }
 
-    // Comparing: exact, case-sensitive byte order; <0, 0 or >0. Comparing with another
-    // CString is inline (below): the registry's ordered map compares on every lookup.
+    // Comparing: exact, case-sensitive byte order; <0, 0 or >0, with a text of any length,
+    // even one too long to be held. Comparing with another CString is inline (below): the
+    // registry's ordered map compares on every lookup.
     int Compare(const char* text) const noexcept;
     int Compare(const CString& other) const noexcept;
 
     // Searching. Each gives a position, or -1 when nothing is found or `start` lies outside.
+    // A sought text may be of any length.
     int Find(char ch, int start = 0) const noexcept;
     int Find(const char* text, int start = 0) const noexcept;
     int ReverseFind(char ch) const noexcept;
@@ -48,12 +58,15 @@ public:
     void Empty() noexcept;
     // Removes trailing blanks, tabs, line ends, vertical tabs and form feeds.
     CString& TrimRight() noexcept;
-    // printf-style; the text grows to whatever the format produces.
+    // printf-style; the text grows to whatever the format produces. Raises when that is
+    // INT_MAX characters or more, or when the format cannot be produced at all (vsnprintf
+    // fails: an output past INT_MAX, or a wide character with no multibyte form).
     void Format(const char* format, ...)
 #if defined(__GNUC__)
         __attribute__((format(printf, 2, 3)))
 #endif
         ;
+    // Raise when the joined text would be INT_MAX characters or more.
     CString& operator+=(const CString& other);
     CString& operator+=(const char* text);
     CString& operator+=(char ch);
@@ -94,6 +107,7 @@ inline int CString::Compare(const CString& other) const noexcept {
     return m_nLength < other.m_nLength ? -1 : (m_nLength > other.m_nLength ? 1 : 0);
 }
 
+// Raises as += does.
 ZIDADAZARU2_API CString operator+(const CString& left, const CString& right);
 
 inline bool operator==(const CString& a, const CString& b) noexcept {

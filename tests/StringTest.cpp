@@ -1,6 +1,7 @@
 // CString, the text type of the library's interface: every operation takes any position or
 // length, keeps its text zero-terminated, and copies symbol texts without the heap.
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +11,19 @@
 #include <utility>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+#if defined(__has_include)
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#endif
+#endif
+
 #include <gtest/gtest.h>
 
+#include "platform/Exception.h"
 #include "platform/String.h"
 #include "tests/AllocationHooks.h"
 
@@ -438,6 +450,248 @@ TEST(StringTest, CopyingASymbolTextOfFifteenCharactersTouchesNoHeap) {
         EXPECT_EQ(copy.GetLength(), 16);
     }
     EXPECT_GE(testalloc::Count() - before, 1);
+}
+
+// --- Lengths a text cannot hold ---
+
+// Whether `operation` raised the memory exception, which it then ends; any other exception
+// fails the test.
+template <class Operation> bool RaisesMemoryException(Operation operation) {
+    try {
+        operation();
+    } catch (CMemoryException* exception) {
+        exception->Delete();
+        return true;
+    }
+    return false;
+}
+
+const std::uint64_t kMost = INT_MAX - 1; // the most characters a text holds
+const std::uint64_t kTwoGiB = std::uint64_t(1) << 31;
+const std::uint64_t kFourGiBAndOne = (std::uint64_t(1) << 32) + 1;
+
+TEST(StringTest, FormatRaisesForAnOutputItCannotHold) {
+#if defined(__GLIBC__)
+    // The widths are past INT_MAX on purpose; glibc refuses them as it reads the format,
+    // before writing anything.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-overflow"
+#endif
+    struct Case {
+        const char* name;
+        void (*format)(CString& text);
+    };
+    const Case cases[] = {
+        {"width of 2 GiB", [](CString& t) { t.Format("%2147483648d", 7); }},
+        {"width of 4 GiB + 1", [](CString& t) { t.Format("%4294967297d", 7); }},
+        {"precision of 2 GiB", [](CString& t) { t.Format("%s%.2147483648d", "S1", 7); }},
+    };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+    for (const Case& c : cases) {
+        for (const char* before : {"", "S1", kLong}) {
+            SCOPED_TRACE(std::string(c.name) + " over '" + before + "'");
+            CString text(before);
+            EXPECT_TRUE(RaisesMemoryException([&] { c.format(text); }));
+            EXPECT_EQ(TextOf(text), before);
+        }
+    }
+#else
+    GTEST_SKIP() << "another C library may write a width of gigabytes out before it fails";
+#endif
+}
+
+#if defined(__linux__)
+// A read-only text of as many 'a's as asked that costs a mebibyte of memory however long it
+// is: one mebibyte of a memory file, mapped over and over into one reservation. The last
+// mapping is a private copy whose final byte is the terminating zero; the text of n
+// characters is the n before it.
+class CRepeatedText {
+public:
+    explicit CRepeatedText(std::uint64_t longest) {
+        if (longest >= SIZE_MAX - kChunk)
+            return;
+        const std::size_t size = (static_cast<std::size_t>(longest) + kChunk) / kChunk * kChunk;
+        const int file = memfd_create("repeated-text", MFD_CLOEXEC);
+        if (file < 0)
+            return;
+        if (ftruncate(file, kChunk) == 0 && Fill(file))
+            m_pBase = MapOver(file, size);
+        close(file);
+        if (m_pBase) {
+            m_nSize = size;
+            m_nLongest = longest;
+        }
+    }
+    ~CRepeatedText() {
+        if (m_pBase)
+            munmap(m_pBase, m_nSize);
+    }
+    CRepeatedText(const CRepeatedText&) = delete;
+    CRepeatedText& operator=(const CRepeatedText&) = delete;
+
+    bool Mapped() const { return m_pBase != nullptr; }
+    std::uint64_t Longest() const { return m_nLongest; }
+    const char* OfLength(std::uint64_t length) const {
+        return m_pBase + (m_nSize - 1 - static_cast<std::size_t>(length));
+    }
+
+private:
+    // A whole number of pages anywhere, and few enough mappings for the kernel's limit on
+    // them (65,530 by default) at 4 GiB.
+    static const std::size_t kChunk = std::size_t(1) << 20;
+
+    static bool Fill(int file) {
+        void* chunk = mmap(nullptr, kChunk, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+        if (chunk == MAP_FAILED)
+            return false;
+        std::memset(chunk, 'a', kChunk);
+        munmap(chunk, kChunk);
+        return true;
+    }
+
+    static char* MapOver(int file, std::size_t size) {
+        void* reserved =
+            mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (reserved == MAP_FAILED)
+            return nullptr;
+        char* base = static_cast<char*>(reserved);
+        for (std::size_t at = 0; at < size; at += kChunk) {
+            const bool last = at + kChunk == size;
+            if (mmap(base + at, kChunk, last ? PROT_READ | PROT_WRITE : PROT_READ,
+                     MAP_FIXED | (last ? MAP_PRIVATE : MAP_SHARED), file, 0) == MAP_FAILED) {
+                munmap(base, size);
+                return nullptr;
+            }
+        }
+        base[size - 1] = '\0';
+        mprotect(base + size - kChunk, kChunk, PROT_READ);
+        return base;
+    }
+
+    char* m_pBase = nullptr;
+    std::size_t m_nSize = 0;
+    std::uint64_t m_nLongest = 0;
+};
+#endif
+
+// Texts of gigabytes, mapped once for the suite.
+class StringHugeTextTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_pWhyNot = "texts of gigabytes are only mapped cheaply on Linux";
+#if defined(__linux__)
+#if defined(RUNNING_ON_VALGRIND)
+        if (RUNNING_ON_VALGRIND) {
+            s_pWhyNot = "valgrind reads a gigabyte in about five seconds";
+            return;
+        }
+#endif
+        if (sizeof(void*) < 8) {
+            // No object may be larger than PTRDIFF_MAX bytes, and compilers count on it (a
+            // 32-bit strlen is taken to stay below INT_MAX): no text here could exist there.
+            s_pWhyNot = "no object of a 32-bit build reaches 2 GiB";
+            return;
+        }
+        s_pText = new CRepeatedText(kFourGiBAndOne);
+        if (!s_pText->Mapped()) {
+            delete s_pText;
+            s_pText = nullptr;
+            s_pWhyNot = "the address space has no room for a text of gigabytes";
+        }
+#endif
+    }
+    static void TearDownTestSuite() {
+#if defined(__linux__)
+        delete s_pText;
+        s_pText = nullptr;
+#endif
+    }
+    void SetUp() override {
+        if (!Texts())
+            GTEST_SKIP() << s_pWhyNot;
+    }
+
+    static bool Texts() {
+#if defined(__linux__)
+        return s_pText != nullptr;
+#else
+        return false;
+#endif
+    }
+    // A text of `length` 'a's, up to 4 GiB + 1.
+    static const char* Text(std::uint64_t length) {
+#if defined(__linux__)
+        if (s_pText && length <= s_pText->Longest())
+            return s_pText->OfLength(length);
+#else
+        static_cast<void>(length);
+#endif
+        return nullptr;
+    }
+
+private:
+#if defined(__linux__)
+    static CRepeatedText* s_pText;
+#endif
+    static const char* s_pWhyNot;
+};
+
+#if defined(__linux__)
+CRepeatedText* StringHugeTextTest::s_pText = nullptr;
+#endif
+const char* StringHugeTextTest::s_pWhyNot = "";
+
+TEST_F(StringHugeTextTest, RaisesForATextItCannotHold) {
+    struct Case {
+        const char* name;
+        std::uint64_t length;
+        const char* before;
+        void (*operation)(CString& target, const char* text);
+    };
+    const Case cases[] = {
+        {"made, one past the most", kMost + 1, "",
+         [](CString&, const char* t) { CString made(t); }},
+        {"made by length, one past the most", kMost + 1, "",
+         [](CString&, const char* t) { CString made(t, INT_MAX); }},
+        {"made, 2 GiB", kTwoGiB, "", [](CString&, const char* t) { CString made(t); }},
+        {"made, 4 GiB + 1", kFourGiBAndOne, "", [](CString&, const char* t) { CString made(t); }},
+        {"assigned, 2 GiB", kTwoGiB, kLong, [](CString& target, const char* t) { target = t; }},
+        {"assigned, 4 GiB + 1", kFourGiBAndOne, "S1",
+         [](CString& target, const char* t) { target = t; }},
+        {"appended to empty, one past the most", kMost + 1, "",
+         [](CString& target, const char* t) { target += t; }},
+        {"appended, 2 GiB", kTwoGiB, "S1", [](CString& target, const char* t) { target += t; }},
+        {"appended, 4 GiB + 1", kFourGiBAndOne, kLong,
+         [](CString& target, const char* t) { target += t; }},
+        // Each text alone fits; joined, one passes the most and the other even INT_MAX.
+        {"the most appended to one character", kMost, "x",
+         [](CString& target, const char* t) { target += t; }},
+        {"the most appended to a heap text", kMost, kSixteen,
+         [](CString& target, const char* t) { target += t; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* text = Text(c.length);
+        ASSERT_NE(text, nullptr);
+        CString target(c.before);
+        EXPECT_TRUE(RaisesMemoryException([&] { c.operation(target, text); }));
+        EXPECT_EQ(TextOf(target), c.before);
+    }
+}
+
+TEST_F(StringHugeTextTest, ComparesAndSearchesATextOfAnyLength) {
+    for (std::uint64_t length : {kMost, kMost + 1, kTwoGiB, kFourGiBAndOne}) {
+        SCOPED_TRACE(length);
+        const char* text = Text(length);
+        ASSERT_NE(text, nullptr);
+        EXPECT_LT(CString("a").Compare(text), 0);
+        EXPECT_LT(CString("aa").Compare(text), 0);
+        EXPECT_GT(CString("b").Compare(text), 0);
+        EXPECT_EQ(CString("aa").Find(text), -1);
+    }
 }
 
 } // namespace
