@@ -5,6 +5,7 @@
 
 #include "pool/PoolCall.h"
 #include "pool/StockkeyPoolMgr2.h"
+#include "pool/TextSet.h"
 #include "pool/UnusedStockKeyPool.h"
 #include "proxy/DAZedud.h"
 
@@ -16,46 +17,6 @@ const int kProxyMode = 1;
 bool FitsListNumber(unsigned long number) {
     return number <= std::numeric_limits<DWORD>::max();
 }
-
-// The texts of a list, for asking whether a text is among them: an open-addressing table
-// of pointers to the tokens, at most half full, hashed over their bytes. Building it and
-// asking it take time linear in the lists, where sorting them would take n log n.
-class TextSet {
-public:
-    explicit TextSet(const std::vector<CString>& tokens) {
-        std::size_t size = 16;
-        while (size < 2 * tokens.size())
-            size *= 2;
-        m_vecSlots.assign(size, nullptr);
-        for (const CString& token : tokens) {
-            std::size_t slot = SlotOf(token);
-            while (m_vecSlots[slot] && *m_vecSlots[slot] != token)
-                slot = (slot + 1) & (size - 1);
-            m_vecSlots[slot] = &token;
-        }
-    }
-    bool Contains(const CString& text) const {
-        for (std::size_t slot = SlotOf(text); m_vecSlots[slot];
-             slot = (slot + 1) & (m_vecSlots.size() - 1)) {
-            if (*m_vecSlots[slot] == text)
-                return true;
-        }
-        return false;
-    }
-
-private:
-    std::size_t SlotOf(const CString& text) const {
-        // FNV-1a.
-        std::uint64_t hash = 14695981039346656037ULL;
-        for (int i = 0; i < text.GetLength(); ++i) {
-            hash ^= static_cast<unsigned char>(text.GetString()[i]);
-            hash *= 1099511628211ULL;
-        }
-        return static_cast<std::size_t>(hash ^ (hash >> 32)) & (m_vecSlots.size() - 1);
-    }
-
-    std::vector<const CString*> m_vecSlots; // null: free
-};
 
 // Takes one use of each symbol; true when every use was taken. When memory runs out
 // partway, gives back the uses it took and passes the exception on. `taken` has one slot
@@ -144,19 +105,29 @@ bool CStockkeyPoolMgr2::UpdateQuoteListWithData(unsigned long listNumber, const 
     const std::vector<CString> oldTokens = GetTokens(stored->second, ',');
     const std::vector<CString> newTokens = GetTokens(list, ',');
     CString text(list);
-    const TextSet oldSet(oldTokens);
-    const TextSet newSet(newTokens);
+    const CTextSet oldSet(oldTokens);
+    const CTextSet newSet(newTokens);
     if (ZQUpdateQuote(number, list, proxyFlag ? 1 : 0, kProxyMode) == 0)
         return false;
     stored->second = std::move(text);
-    for (const CString& token : newTokens) {
-        if (!oldSet.Contains(token))
-            call.Nested([&] { return AddPoolStockKey(token, false, createFlag); });
+    // Giving uses back never fails, so the symbols the list lost have theirs back even when
+    // memory runs out while the new symbols take theirs.
+    auto giveBackLost = [&] {
+        for (const CString& token : oldTokens) {
+            if (!newSet.Contains(token))
+                call.Nested([&] { return DelPoolStockKey(token); });
+        }
+    };
+    try {
+        for (const CString& token : newTokens) {
+            if (!oldSet.Contains(token))
+                call.Nested([&] { return AddPoolStockKey(token, false, createFlag); });
+        }
+    } catch (...) {
+        giveBackLost();
+        throw;
     }
-    for (const CString& token : oldTokens) {
-        if (!newSet.Contains(token))
-            call.Nested([&] { return DelPoolStockKey(token); });
-    }
+    giveBackLost();
     // Every symbol of the list gets an entry, as CheckStockkey would give it.
     for (const CString& token : newTokens) {
         if (!GetPoolStockKey(token))
