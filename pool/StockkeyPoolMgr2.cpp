@@ -102,8 +102,10 @@ bool CStockkeyPoolMgr2::AddPoolStockKey(const CString& symbolId, bool keep, bool
     CPoolCall call(m_spUnusedPool->CallsUnderWay());
     auto found = m_mapPool.find(symbolId);
     if (found != m_mapPool.end()) {
-        found->second->AddUse();
+        // Refreshed first: a quote bound now may run out of memory, and the use is not
+        // counted then.
         found->second->GetStockKey()->UpdateQuote();
+        found->second->AddUse();
         return true;
     }
     // The entry and its registry node are made first: running out of memory then leaves the
@@ -227,9 +229,11 @@ void CStockkeyPoolMgr2::ClearPoolStockKey() {
     if (UnderWay(*m_spUnusedPool))
         return;
     CPoolCall call(m_spUnusedPool->CallsUnderWay());
-    // Released once the registry is empty, so that what their release calls sees it so.
+    // The registry's stock keys, then the store's, each released once its map is empty, so
+    // that what their releases call back sees it so.
     std::map<CString, boost::shared_ptr<CStockKeyProxy>> entries;
     entries.swap(m_mapPool);
+    entries.clear();
     m_spUnusedPool->Clear();
 }
 

@@ -22,9 +22,9 @@
 //
 // Running out of memory. The exception passes through to the host, and a failed call leaves
 // the books as they were, except where its comment says otherwise; giving uses back
-// (DelPoolStockKey, ReclaimPoolStockKey, RemoveQuoteListWithData once it has split its
-// list) never fails for want of memory. Every stock key is released exactly once whatever
-// fails.
+// (DelPoolStockKey by text, ReclaimPoolStockKey, RemoveQuoteListWithData once it has split
+// its list) never fails for want of memory. Every stock key is released exactly once
+// whatever fails.
 #pragma once
 
 #include <map>
@@ -83,7 +83,8 @@ public:
     // service. A kept entry's count stops at the least int.
     bool DelPoolStockKey(const CString& symbolId);
     // As above, for the entry registered under the stock key's identifier without its last
-    // "."-suffix. False for null.
+    // "."-suffix. False for null. Reading a long identifier may run out of memory, before
+    // anything changes.
     bool DelPoolStockKey(CStockKey2* stockKey);
     // The symbol's stock key, or null. Takes no use, refreshes nothing.
     CStockKey2* GetPoolStockKey(const CString& symbolId) const;
@@ -125,7 +126,8 @@ public:
     // Does nothing; true.
     bool UpdatePoolStockKeys(const CString& list, bool keep);
     // Registers the list with the proxy, takes one use of each symbol, and remembers the
-    // list under the number the proxy gave, which it returns. 0 without a service. When
+    // list under the number the proxy gave, which it returns. 0 without a service. A symbol
+    // that cannot be bound has no use of the list (as with AddPoolStockKey). When
     // memory runs out partway, the uses taken are given back and the list is ended at the
     // proxy, since no number reaches the host.
     unsigned long AddQuoteListWithData(const CString& list, bool proxyFlag, bool createFlag);
@@ -133,8 +135,9 @@ public:
     // given back for symbols it lost, then entries for every symbol still without one.
     // False without a service, for an unknown number, or when the proxy refuses. Both lists
     // are split before the proxy is asked: once it has taken the new list, the manager holds
-    // it too. When memory runs out after that, the symbols new to the list from the failed
-    // one on have no use of it, as symbols that could not be bound.
+    // it too. When memory runs out after that, the symbols it lost still have their uses
+    // back, and the symbols new to it from the failed one on have no use of it, as symbols
+    // that could not be bound.
     bool UpdateQuoteListWithData(unsigned long listNumber, const CString& list, bool proxyFlag,
                                  bool createFlag);
     // Gives back one use per symbol of the list, forgets it and ends it at the proxy.
@@ -149,7 +152,8 @@ public:
     // Message 1: `data` points at a signed 16-bit value; every entry whose stock key has it
     // as attribute field 112 is renewed. Message 2: `data` points at a count (1 to 10) and
     // that many 19-byte symbol texts; each registered one is renewed. 1 when handled, 0 for
-    // another message, a null payload or a count out of range.
+    // another message, a null payload or a count out of range. When memory runs out
+    // partway, the entries renewed before keep their new stock keys.
     long DoZQSDataNotify(UINT message, LONG_PTR data);
 
 private:

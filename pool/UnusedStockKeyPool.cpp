@@ -67,9 +67,13 @@ void CUnusedStockKeyPool::Clear() {
 void CUnusedStockKeyPool::Trim() {
     // Unsigned on purpose: a negative maximum is larger than any count.
     const unsigned int maxSize = static_cast<unsigned int>(m_nMaxSize);
+    if (m_vecStockKey.size() <= maxSize)
+        return;
+    // Dropped newest first, each released once it has left the store: the tail is turned
+    // round, so that taking from the back keeps that order without allocating.
+    std::reverse(m_vecStockKey.begin() + maxSize, m_vecStockKey.end());
     while (m_vecStockKey.size() > maxSize) {
-        // One at a time, each released after it has left the store.
-        boost::shared_ptr<CStockKey2> oldest = std::move(m_vecStockKey.back());
+        boost::shared_ptr<CStockKey2> dropped = std::move(m_vecStockKey.back());
         m_vecStockKey.pop_back();
     }
     assert(m_nMaxSize < 0 || m_vecStockKey.size() <= maxSize);

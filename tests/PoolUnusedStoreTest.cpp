@@ -170,7 +170,11 @@ TEST_F(PoolUnusedStoreTest, SetMaxUnusedPoolSizeTrimsOldestAndBringsNothingBack)
     Retire(pool, {"A", "B", "C", "D"});
     ASSERT_THAT(CPoolInspector(pool).UnusedIds(), ElementsAre("D", "C", "B", "A"));
 
+    StartLog();
     pool.SetMaxUnusedPoolSize(2);
+    // Dropped in the store's order.
+    EXPECT_THAT(TakeLog(), ElementsAre("quote B: Release()", "key B: Release()",
+                                       "quote A: Release()", "key A: Release()"));
     EXPECT_EQ(pool.GetMaxUnusedPoolSize(), 2);
     EXPECT_THAT(CPoolInspector(pool).UnusedIds(), ElementsAre("D", "C"));
     EXPECT_EQ(service.OutstandingNamed("key A"), 0);
