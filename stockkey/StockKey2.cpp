@@ -131,17 +131,20 @@ void ForEachHeld(const CStockKeyData& keyData, const void* quote, const void* ke
         visit(key);
 }
 
-// Stores `object` under `key` unless the map has an entry already, which keeps its own
-// object; a reference that the map does not take (also for want of memory) is given back.
-template <typename Map> void Keep(Map& map, int key, typename Map::mapped_type object) {
-    bool kept = false;
-    try {
-        kept = map.emplace(key, object).second;
-    } catch (...) {
-        object->Release();
-        throw;
-    }
-    if (!kept)
+// A map node made before the service is asked for a reference, so that nothing needs
+// memory once the service has given one.
+template <typename Map> typename Map::node_type MakeNode(int key) {
+    Map made;
+    made.emplace(key, nullptr);
+    return made.extract(made.begin());
+}
+
+// Stores `object` under the node's key unless the map has an entry already, which keeps its
+// own object; a reference that the map does not take is given back.
+template <typename Map>
+void Keep(Map& map, typename Map::node_type node, typename Map::mapped_type object) {
+    node.mapped() = object;
+    if (!map.insert(std::move(node)).inserted)
         object->Release();
 }
 
@@ -369,12 +372,22 @@ bool CStockKey2::RefTickID(int tickId) {
     if (m_nCallsUnderWay)
         return false;
     CallUnderWay call(m_nCallsUnderWay);
-    if (!m_pStockKey || !m_pStockKey->AddTickRef(tickId))
+    if (!m_pStockKey)
         return false;
-    ISymbolTick* tick = m_pStockKey->GetTick(tickId);
+    auto node = MakeNode<CStockKeyData::TickMap>(tickId);
+    if (!m_pStockKey->AddTickRef(tickId))
+        return false;
+    ISymbolTick* tick = nullptr;
+    try {
+        tick = m_pStockKey->GetTick(tickId);
+    } catch (...) {
+        // The call fails as a whole: what the service accepted goes back.
+        m_pStockKey->RemoveTickRef(tickId);
+        throw;
+    }
     if (!tick)
         return false;
-    Keep(m_keyData.GetTickMap(), tickId, tick);
+    Keep(m_keyData.GetTickMap(), std::move(node), tick);
     return true;
 }
 
@@ -497,15 +510,29 @@ bool CStockKey2::AddRefKData(int freq) {
     if (m_nCallsUnderWay)
         return false;
     CallUnderWay call(m_nCallsUnderWay);
-    if (!m_pStockKey || !m_pStockKey->AddKDataRef(kKDataKind, freq))
+    if (!m_pStockKey)
         return false;
-    ISymbolInstantKData* kdata = m_pStockKey->GetKData(kKDataKind, freq);
+    auto node = MakeNode<CStockKeyData::KDataMap>(freq);
+    if (!m_pStockKey->AddKDataRef(kKDataKind, freq))
+        return false;
+    ISymbolInstantKData* kdata = nullptr;
+    try {
+        kdata = m_pStockKey->GetKData(kKDataKind, freq);
+        if (kdata) {
+            // The service expects these two on every object it hands out, before it is kept.
+            kdata->UpdateRT(1, 0);
+            kdata->UpdateHist(0, 0, -1, -1, 0);
+        }
+    } catch (...) {
+        // The call fails as a whole: what the service accepted goes back.
+        if (kdata)
+            kdata->Release();
+        m_pStockKey->RemoveKDataRef(kKDataKind, freq);
+        throw;
+    }
     if (!kdata)
         return false;
-    // The service expects these two on every object it hands out, before it is kept.
-    kdata->UpdateRT(1, 0);
-    kdata->UpdateHist(0, 0, -1, -1, 0);
-    Keep(m_keyData.GetKDataMap(), freq, kdata);
+    Keep(m_keyData.GetKDataMap(), std::move(node), kdata);
     return true;
 }
 

@@ -17,6 +17,13 @@
 // assignment leave the stock key as it is). So no walk over its maps and no binding ever
 // sees them changed from under it. A stock key must not be destroyed from inside one of
 // its own calls; the pool never lets go of one during a pool call that is using it.
+//
+// Running out of memory. The exception reaches the caller and every reference is still
+// given back exactly once. The stock key's own allocations come before the service is asked
+// for anything. When a service call throws after the service accepted another of the same
+// call (GetTick after AddTickRef, GetKData after AddKDataRef), the accepted one is taken back
+// before the exception passes on; a null answer, by contrast, leaves it taken, and
+// UnrefTickID or RemoveRefKData drops it.
 #pragma once
 
 #include <vector>
