@@ -2,14 +2,48 @@
 // list numbers from 1 upwards, takes updates of lists it knows, refuses others, and forgets
 // removed lists. These are C functions, so nothing may be thrown out of them: running out of
 // memory makes a call fail as a C library's would (no number, an update refused), and a
-// call that cannot be recorded goes unrecorded.
+// call that cannot be recorded goes unrecorded. Like a C library, it keeps its books on the
+// C heap, which a host's own operator new (a test's failing one, say) never reaches.
+#include <cstdlib>
+#include <new>
+#include <utility>
+
 #include "proxy/ProxyRecord.h"
 
 namespace {
 
+template <typename T> struct CHeap {
+    typedef T value_type;
+    CHeap() = default;
+    template <typename U> CHeap(const CHeap<U>&) noexcept {}
+    T* allocate(std::size_t count) {
+        if (void* block = std::malloc(count * sizeof(T)))
+            return static_cast<T*>(block);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* block, std::size_t) noexcept { std::free(block); }
+};
+template <typename T, typename U> bool operator==(const CHeap<T>&, const CHeap<U>&) {
+    return true;
+}
+template <typename T, typename U> bool operator!=(const CHeap<T>&, const CHeap<U>&) {
+    return false;
+}
+
+typedef std::basic_string<char, std::char_traits<char>, CHeap<char>> Text;
+
+struct Call {
+    const char* pszFunction;
+    DWORD nListNumber;
+    Text strText;
+    int nArg1;
+    int nArg2;
+    Text strExtra;
+};
+
 struct ProxyState {
-    std::vector<zqproxy::ProxyCall> vecCalls;
-    std::map<DWORD, std::string> mapLists;
+    std::vector<Call, CHeap<Call>> vecCalls;
+    std::map<DWORD, Text, std::less<DWORD>, CHeap<std::pair<const DWORD, Text>>> mapLists;
     DWORD nNextNumber = 1;
     int nRefuseUpdates = 0;
 };
@@ -19,13 +53,14 @@ ProxyState& State() {
     return state;
 }
 
-std::string Text(const char* text) {
-    return text ? text : "";
+Text TextOf(const char* text) {
+    return text ? Text(text) : Text();
 }
 
-void Record(zqproxy::ProxyCall call) noexcept {
+void Record(const char* function, DWORD number, const char* text, int arg1, int arg2,
+            const char* extra) noexcept {
     try {
-        State().vecCalls.push_back(std::move(call));
+        State().vecCalls.push_back({function, number, TextOf(text), arg1, arg2, TextOf(extra)});
     } catch (...) {
     }
 }
@@ -36,61 +71,61 @@ extern "C" {
 
 DWORD ZQAddQuote(const char* symbolList, int flag, int mode) {
     ProxyState& state = State();
-    DWORD number = 0;
     try {
-        if (!state.mapLists.emplace(state.nNextNumber, Text(symbolList)).second)
+        if (!state.mapLists.emplace(state.nNextNumber, TextOf(symbolList)).second)
             return 0;
-        number = state.nNextNumber++;
-        Record({"ZQAddQuote", number, Text(symbolList), flag, mode, ""});
     } catch (...) {
+        return 0;
     }
+    const DWORD number = state.nNextNumber++;
+    Record("ZQAddQuote", number, symbolList, flag, mode, "");
     return number;
 }
 
 int ZQUpdateQuote(DWORD listNumber, const char* symbolList, int flag, int mode) {
     ProxyState& state = State();
+    Record("ZQUpdateQuote", listNumber, symbolList, flag, mode, "");
+    auto list = state.mapLists.find(listNumber);
+    if (list == state.mapLists.end())
+        return 0;
+    if (state.nRefuseUpdates != 0) {
+        if (state.nRefuseUpdates > 0)
+            --state.nRefuseUpdates;
+        return 0;
+    }
     try {
-        Record({"ZQUpdateQuote", listNumber, Text(symbolList), flag, mode, ""});
-        auto list = state.mapLists.find(listNumber);
-        if (list == state.mapLists.end())
-            return 0;
-        if (state.nRefuseUpdates != 0) {
-            if (state.nRefuseUpdates > 0)
-                --state.nRefuseUpdates;
-            return 0;
-        }
-        list->second = Text(symbolList);
-        return 1;
+        list->second = TextOf(symbolList);
     } catch (...) {
         return 0;
     }
+    return 1;
 }
 
 void ZQRemoveQuote(DWORD listNumber, int mode1, int mode2) {
-    ProxyState& state = State();
-    try {
-        Record({"ZQRemoveQuote", listNumber, "", mode1, mode2, ""});
-    } catch (...) {
-    }
-    state.mapLists.erase(listNumber);
+    Record("ZQRemoveQuote", listNumber, "", mode1, mode2, "");
+    State().mapLists.erase(listNumber);
 }
 
 void ZQUpdateData(const char* symbolList, int value, const char* extra) {
-    try {
-        Record({"ZQUpdateData", 0, Text(symbolList), value, 0, Text(extra)});
-    } catch (...) {
-    }
+    Record("ZQUpdateData", 0, symbolList, value, 0, extra);
 }
 }
 
 namespace zqproxy {
 
-const std::vector<ProxyCall>& Calls() {
-    return State().vecCalls;
+std::vector<ProxyCall> Calls() {
+    std::vector<ProxyCall> calls;
+    for (const Call& call : State().vecCalls)
+        calls.push_back({call.pszFunction, call.nListNumber, std::string(call.strText.c_str()),
+                         call.nArg1, call.nArg2, std::string(call.strExtra.c_str())});
+    return calls;
 }
 
-const std::map<DWORD, std::string>& Lists() {
-    return State().mapLists;
+std::map<DWORD, std::string> Lists() {
+    std::map<DWORD, std::string> lists;
+    for (const auto& list : State().mapLists)
+        lists.emplace(list.first, std::string(list.second.c_str()));
+    return lists;
 }
 
 void RefuseUpdates(int times) {

@@ -19,10 +19,10 @@ struct ProxyCall {
     std::string strExtra;    // the third text of ZQUpdateData
 };
 
-// Every call since the last Reset, in order.
-DAZEDUD_API const std::vector<ProxyCall>& Calls();
-// The registered lists by number.
-DAZEDUD_API const std::map<DWORD, std::string>& Lists();
+// Every call since the last Reset, in order (a copy).
+DAZEDUD_API std::vector<ProxyCall> Calls();
+// The registered lists by number (a copy).
+DAZEDUD_API std::map<DWORD, std::string> Lists();
 // The next `times` updates are refused (-1: all of them).
 DAZEDUD_API void RefuseUpdates(int times);
 // Forgets every list and call; numbers start again at `firstNumber`.

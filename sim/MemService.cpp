@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <sstream>
 
 #include "sim/MemObject.h"
@@ -168,8 +169,18 @@ void CMemService::Released(const CMemObject& object) {
     const std::size_t slot = object.m_nSlot;
     if (slot >= m_vecLive.size() || m_vecLive[slot].get() != &object)
         return;
-    m_retired.push_back(std::move(m_vecLive[slot]));
-    m_vecFreeSlots.push_back(slot);
+    // A Release may come from a destructor, so nothing here may throw: without memory to
+    // quarantine the object it goes at once, and without memory to note its slot free the
+    // slot stays unused.
+    std::unique_ptr<CMemObject> retired = std::move(m_vecLive[slot]);
+    try {
+        m_retired.push_back(std::move(retired));
+    } catch (const std::bad_alloc&) {
+    }
+    try {
+        m_vecFreeSlots.push_back(slot);
+    } catch (const std::bad_alloc&) {
+    }
     if (m_retired.size() > m_nQuarantine)
         m_retired.pop_front();
 }
