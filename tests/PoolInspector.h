@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/weak_ptr.hpp>
+
 #include "pool/StockKeyProxy.h"
 #include "pool/StockkeyPoolMgr2.h"
 #include "pool/UnusedStockKeyPool.h"
@@ -59,6 +61,17 @@ public:
         for (const auto& stockKey : m_pool.m_spUnusedPool->GetStockKeys())
             ids.push_back(stockKey->GetAttrFieldString(1, 8, -1).GetString());
         return ids;
+    }
+    // The registry's stock keys in symbol order, then the unused store's, newest first, as
+    // weak references: they keep no stock key alive, only its block (the pool makes each in
+    // one block with its count), so no later stock key can take the address of one they name.
+    std::vector<boost::weak_ptr<CStockKey2>> StockKeyRefs() const {
+        std::vector<boost::weak_ptr<CStockKey2>> refs;
+        for (const auto& entry : m_pool.m_mapPool)
+            refs.push_back(entry.second->GetStockKeyPtr());
+        for (const auto& stockKey : m_pool.m_spUnusedPool->GetStockKeys())
+            refs.push_back(stockKey);
+        return refs;
     }
     std::map<unsigned long, std::string> QuoteLists() const {
         std::map<unsigned long, std::string> lists;
