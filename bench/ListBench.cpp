@@ -2,6 +2,17 @@
 // UpdateQuoteListWithData costs at n symbols, and how that grows with n. Every symbol of
 // both lists is registered in the pool with a use of its own (another window shows it), so
 // that the update itself moves use counts and binds nothing. Per update.
+//
+// list_update_colliding does the same over symbols chosen so that a fixed hash of the diff's
+// former kind (FNV-1a with its halves folded, into a table of the next power of two of at
+// least max(16, 2n) slots) sends them all into the table's first few slots: the worst case
+// that anyone who knew such a hash could pick a list for.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchCheck.h"
@@ -11,24 +22,23 @@
 
 namespace {
 
-CString ListText(int first, int count) {
+CString ListText(const std::vector<std::string>& symbols, std::size_t first, std::size_t count) {
     CString list;
-    for (int i = first; i < first + count; ++i) {
+    for (std::size_t i = first; i < first + count; ++i) {
         if (i > first)
             list += ',';
-        list += CRegistryMarket::SymbolText(i).c_str();
+        list += symbols[i].c_str();
     }
     return list;
 }
 
-void ListUpdateLib(benchmark::State& state) {
-    const int size = static_cast<int>(state.range(0));
-    // The stand-in proxy records every call with its list; start each run with none.
-    zqproxy::Reset();
-    CRegistryMarket market(size + size / 2, size + size / 2, false);
+// Updates between the first `size` of `symbols` and the `size` from the middle of those on;
+// every one of `symbols` is registered in `market`'s pool.
+void UpdateBackAndForth(benchmark::State& state, CRegistryMarket& market,
+                        const std::vector<std::string>& symbols, std::size_t size) {
     CStockkeyPoolMgr2& pool = market.Pool();
-    const CString first = ListText(0, size);
-    const CString second = ListText(size / 2, size);
+    const CString first = ListText(symbols, 0, size);
+    const CString second = ListText(symbols, size / 2, size);
     const unsigned long number = pool.AddQuoteListWithData(first, true, true);
     bool updated = true;
     {
@@ -40,9 +50,100 @@ void ListUpdateLib(benchmark::State& state) {
     }
     zibench::Check(state, updated, "every update is taken");
     zibench::Check(state, pool.RemoveQuoteListWithData(number), "the list is removed");
+}
+
+void ListUpdateLib(benchmark::State& state) {
+    const int size = static_cast<int>(state.range(0));
+    // The stand-in proxy records every call with its list; start each run with none.
+    zqproxy::Reset();
+    CRegistryMarket market(size + size / 2, size + size / 2, false);
+    std::vector<std::string> symbols;
+    for (int i = 0; i < size + size / 2; ++i)
+        symbols.push_back(CRegistryMarket::SymbolText(i));
+    UpdateBackAndForth(state, market, symbols, static_cast<std::size_t>(size));
+    zqproxy::Reset();
+}
+
+// --- Symbols that collide under a fixed hash ---
+
+const std::uint64_t kFnvOffset = 14695981039346656037ULL;
+const std::uint64_t kFnvPrime = 1099511628211ULL;
+// A symbol homed in any of the table's first 16 slots joins the one run they all make, as it
+// would from one slot, and is found in a sixteenth of the tries.
+const std::uint64_t kClusterSlots = 16;
+
+std::uint64_t FnvStep(std::uint64_t hash, char ch) {
+    return (hash ^ static_cast<unsigned char>(ch)) * kFnvPrime;
+}
+
+// `count` texts of seven characters from [A-Z0-9] whose FNV-1a slot in a table of
+// `tableSize` slots is below kClusterSlots, in the order of a count in base 36 whose last
+// digit turns fastest: only the last step of the hash is new for each candidate.
+std::vector<std::string> FindColliding(std::size_t count, std::uint64_t tableSize) {
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const int kDigits = 36;
+    const std::size_t kLength = 7;
+    std::vector<std::string> found;
+    std::string text(kLength, kAlphabet[0]);
+    int digits[kLength] = {};
+    std::uint64_t prefix[kLength]; // prefix[i]: the hash of the first i characters
+    prefix[0] = kFnvOffset;
+    for (std::size_t i = 1; i < kLength; ++i)
+        prefix[i] = FnvStep(prefix[i - 1], text[i - 1]);
+    while (found.size() < count) {
+        for (int last = 0; last < kDigits && found.size() < count; ++last) {
+            const std::uint64_t hash = FnvStep(prefix[kLength - 1], kAlphabet[last]);
+            if (((hash ^ (hash >> 32)) & (tableSize - 1)) < kClusterSlots) {
+                text[kLength - 1] = kAlphabet[last];
+                found.push_back(text);
+            }
+        }
+        // The next prefix: carry from its last digit, then hash again from the first changed.
+        // (36^6 prefixes are far more than any size here needs.)
+        std::size_t at = kLength - 2;
+        while (++digits[at] == kDigits)
+            digits[at--] = 0;
+        for (std::size_t i = at; i < kLength - 1; ++i) {
+            text[i] = kAlphabet[digits[i]];
+            prefix[i + 1] = FnvStep(prefix[i], text[i]);
+        }
+    }
+    return found;
+}
+
+// The 1.5 n symbols of the two lists of n, all in one cluster of the table for n tokens.
+// Found once per size for all the runs of a benchmark.
+const std::vector<std::string>& CollidingSymbols(std::size_t size) {
+    static std::map<std::size_t, std::vector<std::string>> bySize;
+    std::vector<std::string>& symbols = bySize[size];
+    if (symbols.empty()) {
+        std::uint64_t tableSize = 16;
+        while (tableSize < 2 * size)
+            tableSize *= 2;
+        symbols = FindColliding(size + size / 2, tableSize);
+    }
+    return symbols;
+}
+
+void ListUpdateCollidingLib(benchmark::State& state) {
+    const std::size_t size = static_cast<std::size_t>(state.range(0));
+    const std::vector<std::string>& symbols = CollidingSymbols(size);
+    zqproxy::Reset();
+    CRegistryMarket market(0, 0, false);
+    for (const std::string& symbol : symbols) {
+        market.Service().AddSymbol(symbol, "Name " + symbol, 2);
+        zibench::Check(state, market.Pool().AddPoolStockKey(symbol.c_str(), false, true),
+                       "registering a symbol");
+    }
+    UpdateBackAndForth(state, market, symbols, size);
     zqproxy::Reset();
 }
 
 } // namespace
 
 BENCHMARK(ListUpdateLib)->Name("list_update/lib")->Arg(500)->Arg(5000);
+BENCHMARK(ListUpdateCollidingLib)
+    ->Name("list_update_colliding/lib")
+    ->Arg(500)
+    ->Arg(5000)
+    ->Arg(50000);
