@@ -26,3 +26,19 @@ set(Boost_NO_BOOST_CMAKE ON)
 
 # GoogleTest is built from Debian's sources (package googletest) for the target.
 set(ZI_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "")
+
+# The folders of the compiler's runtime DLLs (ZI_MINGW_RUNTIME_DLLS, set by the including
+# file), for wine's search path: test programs run under wine.
+set(ZI_MINGW_RUNTIME_DIRS "")
+foreach(dll ${ZI_MINGW_RUNTIME_DLLS})
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  get_filename_component(folder "${path}" DIRECTORY)
+  get_filename_component(folder "${folder}" REALPATH)
+  list(APPEND ZI_MINGW_RUNTIME_DIRS ${folder})
+endforeach()
+list(REMOVE_DUPLICATES ZI_MINGW_RUNTIME_DIRS)
+string(REPLACE ";" ":" ZI_MINGW_RUNTIME_DIRS "${ZI_MINGW_RUNTIME_DIRS}")
+find_program(ZI_WINE NAMES wine wine64 PATHS /usr/lib/wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR
+  ${CMAKE_CURRENT_LIST_DIR}/wine-run ${ZI_MINGW_RUNTIME_DIRS} ${ZI_WINE})
