@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "platform/String.h"
+#include "service/ServiceTypes.h"
+#include "stockkey/MissingValues.h"
 
 inline bool FieldTextEquals(const char* field, int width, const CString& text) {
     int length = 0;
@@ -22,4 +24,14 @@ inline bool FieldTextEquals(const char* field, int width, const CString& text) {
     return text.GetLength() == length &&
            (length == 0 ||
             std::memcmp(field, text.GetString(), static_cast<std::size_t>(length)) == 0);
+}
+
+// Whether a text field of an attribute record, as the stock key's GetAttrFieldString gives it,
+// equals `text`; without a record, whether `text` is the undefined text.
+template <std::size_t Width>
+bool AttrFieldEquals(const VUZorodir::StockAttr* attr,
+                     const char (VUZorodir::StockAttr::*field)[Width], const CString& text) {
+    if (!attr)
+        return text.Compare(ziDadazAru2::kUndefinedText) == 0;
+    return FieldTextEquals(attr->*field, static_cast<int>(Width), text);
 }

@@ -161,24 +161,12 @@ CStockKey2* CStockkeyPoolMgr2::GetPoolStockKey(const CString& symbolId) const {
     return found == m_mapPool.end() ? nullptr : found->second->GetStockKey();
 }
 
-namespace {
-
-// Whether the stock key's second attribute text, as GetAttrFieldString(2, -1, -1) gives it,
-// equals `text`.
-bool SecondTextEquals(CStockKey2& stockKey, const CString& text) {
-    const VUZorodir::StockAttr* attr = stockKey.GetAttr();
-    if (!attr)
-        return text.Compare(ziDadazAru2::kUndefinedText) == 0;
-    return FieldTextEquals(attr->szText2, static_cast<int>(sizeof attr->szText2), text);
-}
-
-} // namespace
-
 CStockKey2* CStockkeyPoolMgr2::Search(const CString& attrText) const {
     // Marked, so that nothing called back from a GetAttr can change the registry it walks.
     CPoolCall call(m_spUnusedPool->CallsUnderWay());
     for (const auto& entry : m_mapPool) {
-        if (SecondTextEquals(*entry.second->GetStockKey(), attrText))
+        if (AttrFieldEquals(entry.second->GetStockKey()->GetAttr(), &VUZorodir::StockAttr::szText2,
+                            attrText))
             return entry.second->GetStockKey();
     }
     return nullptr;

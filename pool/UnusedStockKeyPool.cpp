@@ -5,21 +5,7 @@
 #include <new>
 
 #include "pool/FieldText.h"
-#include "stockkey/MissingValues.h"
 #include "stockkey/StockKey2.h"
-
-namespace {
-
-// Whether the stock key's full identifier, as GetAttrFieldString(1, 8, -1) gives it, equals
-// `symbolId`.
-bool IdentifierEquals(CStockKey2& stockKey, const CString& symbolId) {
-    const VUZorodir::StockAttr* attr = stockKey.GetAttr();
-    if (!attr)
-        return symbolId.Compare(ziDadazAru2::kUndefinedText) == 0;
-    return FieldTextEquals(attr->szSymbolID, static_cast<int>(sizeof attr->szSymbolID), symbolId);
-}
-
-} // namespace
 
 CUnusedStockKeyPool::CUnusedStockKeyPool(int maxSize) : m_nMaxSize(maxSize), m_nCallsUnderWay(0) {}
 
@@ -27,7 +13,7 @@ CUnusedStockKeyPool::~CUnusedStockKeyPool() = default;
 
 boost::shared_ptr<CStockKey2> CUnusedStockKeyPool::TakeStockKey(const CString& symbolId) {
     for (auto entry = m_vecStockKey.begin(); entry != m_vecStockKey.end(); ++entry) {
-        if (IdentifierEquals(**entry, symbolId)) {
+        if (AttrFieldEquals((*entry)->GetAttr(), &VUZorodir::StockAttr::szSymbolID, symbolId)) {
             boost::shared_ptr<CStockKey2> taken = *entry;
             m_vecStockKey.erase(entry);
             return taken;
