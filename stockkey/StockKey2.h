@@ -12,11 +12,13 @@
 //
 // Calls from inside a call. The service may call back into the host from inside any call,
 // and the host may then call this stock key again. The getters (and copying from it) answer
-// as always. Every other call, made while one of this stock key's calls is still inside the
-// service, is refused: it does nothing and gives its failure result (false; Release and
-// assignment leave the stock key as it is). So no walk over its maps and no binding ever
-// sees them changed from under it. A stock key must not be destroyed from inside one of
-// its own calls; the pool never lets go of one during a pool call that is using it.
+// as always. Every other call (Create, UpdateQuote, Release, the subscriptions, the
+// notifications, assignment), made while another of those is still inside the service, is
+// refused: it does nothing and gives its failure result (false; Release and assignment leave
+// the stock key as it is). So no walk over its maps and no binding ever sees them changed
+// from under it. A getter holds nothing across its one service call, so what is called from
+// inside a getter is not refused. A stock key must not be destroyed from inside one of its
+// own calls; the pool never lets go of one during a pool call that is using it.
 //
 // Running out of memory. The exception reaches the caller and every reference is still
 // given back exactly once. The stock key's own allocations come before the service is asked
