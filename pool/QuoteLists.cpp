@@ -1,7 +1,6 @@
 // CStockkeyPoolMgr2: symbol lists registered with the quote proxy.
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 
 #include "pool/PoolCall.h"
 #include "pool/StockkeyPoolMgr2.h"
@@ -12,11 +11,6 @@
 namespace {
 
 const int kProxyMode = 1;
-
-// List numbers are 32-bit; a wider number names no list rather than one cut to 32 bits.
-bool FitsListNumber(unsigned long number) {
-    return number <= std::numeric_limits<DWORD>::max();
-}
 
 // Takes one use of each symbol; true when every use was taken. When memory runs out
 // partway, gives back the uses it took and passes the exception on. `taken` has one slot
@@ -64,8 +58,8 @@ bool CStockkeyPoolMgr2::UpdatePoolStockKeys(const CString&, bool) {
     return true;
 }
 
-unsigned long CStockkeyPoolMgr2::AddQuoteListWithData(const CString& list, bool proxyFlag,
-                                                      bool createFlag) {
+DWORD CStockkeyPoolMgr2::AddQuoteListWithData(const CString& list, bool proxyFlag,
+                                              bool createFlag) {
     if (!m_pService || m_spUnusedPool->CallsUnderWay() != 0)
         return 0;
     CPoolCall call(m_spUnusedPool->CallsUnderWay());
@@ -91,12 +85,12 @@ unsigned long CStockkeyPoolMgr2::AddQuoteListWithData(const CString& list, bool 
     return number;
 }
 
-bool CStockkeyPoolMgr2::UpdateQuoteListWithData(unsigned long listNumber, const CString& list,
+bool CStockkeyPoolMgr2::UpdateQuoteListWithData(DWORD listNumber, const CString& list,
                                                 bool proxyFlag, bool createFlag) {
-    if (!m_pService || !FitsListNumber(listNumber) || m_spUnusedPool->CallsUnderWay() != 0)
+    if (!m_pService || m_spUnusedPool->CallsUnderWay() != 0)
         return false;
     CPoolCall call(m_spUnusedPool->CallsUnderWay());
-    const DWORD number = static_cast<DWORD>(listNumber);
+    const DWORD number = listNumber;
     auto stored = m_mapQuoteList.find(number);
     if (stored == m_mapQuoteList.end())
         return false;
@@ -136,11 +130,11 @@ bool CStockkeyPoolMgr2::UpdateQuoteListWithData(unsigned long listNumber, const 
     return true;
 }
 
-bool CStockkeyPoolMgr2::RemoveQuoteListWithData(unsigned long listNumber) {
-    if (!FitsListNumber(listNumber) || m_spUnusedPool->CallsUnderWay() != 0)
+bool CStockkeyPoolMgr2::RemoveQuoteListWithData(DWORD listNumber) {
+    if (m_spUnusedPool->CallsUnderWay() != 0)
         return false;
     CPoolCall call(m_spUnusedPool->CallsUnderWay());
-    const DWORD number = static_cast<DWORD>(listNumber);
+    const DWORD number = listNumber;
     auto stored = m_mapQuoteList.find(number);
     if (stored == m_mapQuoteList.end())
         return false;
@@ -154,6 +148,6 @@ bool CStockkeyPoolMgr2::RemoveQuoteListWithData(unsigned long listNumber) {
     return all;
 }
 
-void CStockkeyPoolMgr2::UpdateStocksData(long value, const CString& list) {
-    ZQUpdateData(list, static_cast<int>(value), "");
+void CStockkeyPoolMgr2::UpdateStocksData(LONG value, const CString& list) {
+    ZQUpdateData(list, value, "");
 }

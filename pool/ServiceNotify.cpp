@@ -18,7 +18,7 @@ const int kListedStride = 19;
 
 } // namespace
 
-long CStockkeyPoolMgr2::DoZQSDataNotify(UINT message, LONG_PTR data) {
+LONG CStockkeyPoolMgr2::DoZQSDataNotify(UINT message, LONG_PTR data) {
     if ((message != kRenewByAttribute && message != kRenewListed) || data == 0 ||
         m_spUnusedPool->CallsUnderWay() != 0)
         return 0;

@@ -172,7 +172,7 @@ CStockKey2* CStockkeyPoolMgr2::Search(const CString& attrText) const {
     return nullptr;
 }
 
-long CStockkeyPoolMgr2::UseCount(CStockKey2* stockKey) const {
+LONG CStockkeyPoolMgr2::UseCount(CStockKey2* stockKey) const {
     if (!stockKey)
         return 0;
     CPoolCall call(m_spUnusedPool->CallsUnderWay());

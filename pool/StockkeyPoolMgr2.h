@@ -93,7 +93,7 @@ public:
     CStockKey2* Search(const CString& attrText) const;
     // The use count of the entry registered under the stock key's identifier without its
     // last "."-suffix (zero or below for a kept entry without uses), or 0.
-    long UseCount(CStockKey2* stockKey) const;
+    LONG UseCount(CStockKey2* stockKey) const;
     // Takes one use of each symbol of the comma-separated list that has no entry yet;
     // registered symbols get no further use. Does nothing without a service. When memory
     // runs out partway, the symbols before keep their new entries.
@@ -130,7 +130,7 @@ public:
     // that cannot be bound has no use of the list (as with AddPoolStockKey). When
     // memory runs out partway, the uses taken are given back and the list is ended at the
     // proxy, since no number reaches the host.
-    unsigned long AddQuoteListWithData(const CString& list, bool proxyFlag, bool createFlag);
+    DWORD AddQuoteListWithData(const CString& list, bool proxyFlag, bool createFlag);
     // Replaces a remembered list once the proxy takes it: uses for symbols new to it, uses
     // given back for symbols it lost, then entries for every symbol still without one.
     // False without a service, for an unknown number, or when the proxy refuses. Both lists
@@ -138,14 +138,14 @@ public:
     // it too. When memory runs out after that, the symbols it lost still have their uses
     // back, and the symbols new to it from the failed one on have no use of it, as symbols
     // that could not be bound.
-    bool UpdateQuoteListWithData(unsigned long listNumber, const CString& list, bool proxyFlag,
+    bool UpdateQuoteListWithData(DWORD listNumber, const CString& list, bool proxyFlag,
                                  bool createFlag);
     // Gives back one use per symbol of the list, forgets it and ends it at the proxy.
     // True when the list was known and every use was given back. Needs no service. Running
     // out of memory while splitting the list changes nothing.
-    bool RemoveQuoteListWithData(unsigned long listNumber);
+    bool RemoveQuoteListWithData(DWORD listNumber);
     // Passes a data update request for the list to the proxy. Needs no service.
-    void UpdateStocksData(long value, const CString& list);
+    void UpdateStocksData(LONG value, const CString& list);
 
     // --- Service-wide notifications ---
 
@@ -154,7 +154,7 @@ public:
     // that many 19-byte symbol texts; each registered one is renewed. 1 when handled, 0 for
     // another message, a null payload or a count out of range. When memory runs out
     // partway, the entries renewed before keep their new stock keys.
-    long DoZQSDataNotify(UINT message, LONG_PTR data);
+    LONG DoZQSDataNotify(UINT message, LONG_PTR data);
 
 private:
     // Reads the books for tests; defined by the test suite, never by the library.

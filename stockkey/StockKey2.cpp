@@ -26,7 +26,7 @@ bool IsLastHolder(const boost::shared_ptr<CSharedRefs>& sharedRefs, const void* 
     return !sharedRefs || sharedRefs->DropHolder(object);
 }
 
-// Marks one of a stock key's calls under way for as long as it lives.
+// Marks one of a stock key's calls under way for as LONG as it lives.
 class CallUnderWay {
 public:
     explicit CallUnderWay(int& calls) noexcept : m_calls(calls) { ++m_calls; }
@@ -44,9 +44,9 @@ CString FieldText(const char* field, int width) {
     return CString(field, end ? static_cast<int>(static_cast<const char*>(end) - field) : width);
 }
 
-CString DecimalText(long value) {
+CString DecimalText(LONG value) {
     CString text;
-    text.Format("%ld", value);
+    text.Format("%ld", static_cast<long>(value));
     return text;
 }
 
@@ -58,7 +58,7 @@ template <typename Map> typename Map::mapped_type Lookup(const Map& map, int key
 // The getters and notifications below call these rather than the class's own members:
 // a call from one exported member to another goes through the symbol table and is never
 // inlined, which on the paths of every repaint and every tick costs more than the work.
-bool IsLegalPrice(long price) {
+bool IsLegalPrice(LONG price) {
     return price > 0;
 }
 
@@ -235,21 +235,21 @@ void CStockKey2::Release() {
 
 // --- Quote and attribute fields ---
 
-long CStockKey2::GetField(int fieldId) {
+LONG CStockKey2::GetField(int fieldId) {
     return m_pQuote ? m_pQuote->GetField(fieldId) : ziDadazAru2::kMissingValue;
 }
 
-long CStockKey2::GetPriceField(int fieldId) {
+LONG CStockKey2::GetPriceField(int fieldId) {
     if (!m_pStockKey || !m_pQuote)
         return ziDadazAru2::kMissingValue;
-    long value = m_pQuote->GetField(fieldId);
+    LONG value = m_pQuote->GetField(fieldId);
     return IsLegalPrice(value) ? value : ziDadazAru2::kMissingValue;
 }
 
 double CStockKey2::GetVolumeField(int fieldId) {
     if (!m_pQuote)
         return ziDadazAru2::kNoQuoteVolume;
-    long value = m_pQuote->GetField(fieldId);
+    LONG value = m_pQuote->GetField(fieldId);
     return value < 0 ? ziDadazAru2::kMissingVolume : static_cast<double>(value);
 }
 
@@ -283,8 +283,8 @@ CString CStockKey2::GetVolumeFieldString(IFormatHelper* formatHelper, int fieldI
     return formatHelper->FormatVolume(static_cast<double>(value), format1, format2);
 }
 
-CString CStockKey2::GetPriceDiffString(IFormatHelper* formatHelper, long value1,
-                                       long value2) const {
+CString CStockKey2::GetPriceDiffString(IFormatHelper* formatHelper, LONG value1,
+                                       LONG value2) const {
     const StockAttr* attr =
         formatHelper && m_pStockKey ? m_pStockKey->GetAttr(kAttrQuery) : nullptr;
     if (!attr)
@@ -293,7 +293,7 @@ CString CStockKey2::GetPriceDiffString(IFormatHelper* formatHelper, long value1,
                                             static_cast<std::int32_t>(value2));
 }
 
-long CStockKey2::FindSpread(IFormatHelper* formatHelper, long price, int* spread) {
+LONG CStockKey2::FindSpread(IFormatHelper* formatHelper, LONG price, int* spread) {
     const StockAttr* attr =
         m_pStockKey && formatHelper ? m_pStockKey->GetAttr(kAttrQuery) : nullptr;
     if (!attr)
@@ -305,7 +305,7 @@ const StockAttr* CStockKey2::GetAttr() {
     return AttrOf(m_pStockKey);
 }
 
-long CStockKey2::GetAttrField(int fieldId) {
+LONG CStockKey2::GetAttrField(int fieldId) {
     const StockAttr* attr = AttrOf(m_pStockKey);
     if (!attr)
         return ziDadazAru2::kMissingValue;
@@ -347,22 +347,22 @@ int CStockKey2::GetDecimalPoint() const {
     return attr ? attr->nDecimal : 0;
 }
 
-long CStockKey2::GetDBLotSize(VUZorodir::FREQ_TYPE freq) const {
+LONG CStockKey2::GetDBLotSize(VUZorodir::FREQ_TYPE freq) const {
     return m_pStockKey ? m_pStockKey->GetDBLotSize(freq) : 0;
 }
 
-long CStockKey2::GetTradingUnit() {
+LONG CStockKey2::GetTradingUnit() {
     return 1;
 }
 
 bool CStockKey2::IsTFXStockM() {
     // Both fields are read, each from the record as the key gives it at that moment.
-    const long field110 = GetAttrField(110);
-    const long field111 = GetAttrField(111);
+    const LONG field110 = GetAttrField(110);
+    const LONG field111 = GetAttrField(111);
     return field110 == 6 && field111 == 1;
 }
 
-bool CStockKey2::IsPricelegal(long price) {
+bool CStockKey2::IsPricelegal(LONG price) {
     return IsLegalPrice(price);
 }
 
@@ -407,16 +407,16 @@ bool CStockKey2::UnrefTickID(int tickId) {
     return true;
 }
 
-long CStockKey2::GetTickField(int tickId, int selector1, int selector2) {
+LONG CStockKey2::GetTickField(int tickId, int selector1, int selector2) {
     ISymbolTick* tick = Lookup(m_keyData.GetTickMap(), tickId);
     return tick ? tick->GetField(selector1, selector2) : 0;
 }
 
-long CStockKey2::GetTickPriceField(int tickId, int selector1, int selector2) {
+LONG CStockKey2::GetTickPriceField(int tickId, int selector1, int selector2) {
     ISymbolTick* tick = m_pStockKey ? Lookup(m_keyData.GetTickMap(), tickId) : nullptr;
     if (!tick)
         return ziDadazAru2::kMissingValue;
-    long value = tick->GetField(selector1, selector2);
+    LONG value = tick->GetField(selector1, selector2);
     return IsLegalPrice(value) ? value : ziDadazAru2::kMissingValue;
 }
 
@@ -437,7 +437,7 @@ CString CStockKey2::GetTickPriceFieldString(IFormatHelper* formatHelper, int tic
                                             int selector2, int, int) {
     if (!formatHelper)
         return CString();
-    long value = GetTickField(tickId, selector1, selector2);
+    LONG value = GetTickField(tickId, selector1, selector2);
     if (!IsLegalPrice(value) || !m_pStockKey)
         return CString(ziDadazAru2::kNoPriceText);
     const StockAttr* attr = m_pStockKey->GetAttr(kAttrQuery);
@@ -570,15 +570,15 @@ bool CStockKey2::UpdateRTK(int value1, int value2) {
     return true;
 }
 
-bool CStockKey2::UpdateHistK(long hist1, long hist2, int hist3, int hist4, long hist5) {
+bool CStockKey2::UpdateHistK(LONG hist1, LONG hist2, int hist3, int hist4, LONG hist5) {
     for (const auto& entry : m_keyData.GetKDataMap())
         entry.second->UpdateHist(static_cast<std::int32_t>(hist1), static_cast<std::int32_t>(hist2),
                                  hist3, hist4, static_cast<std::int32_t>(hist5));
     return true;
 }
 
-bool CStockKey2::OnHistDataChangeNotify(int freq, long hist1, long hist2, long lookupValue,
-                                        int hist3, int hist4, long hist5, int& index1,
+bool CStockKey2::OnHistDataChangeNotify(int freq, LONG hist1, LONG hist2, LONG lookupValue,
+                                        int hist3, int hist4, LONG hist5, int& index1,
                                         int& index2) {
     if (m_nCallsUnderWay)
         return false;

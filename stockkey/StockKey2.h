@@ -62,30 +62,30 @@ public:
     void Release();
 
     // --- Quote and attribute fields: read anew on every call ---
-    long GetField(int fieldId);
-    long GetPriceField(int fieldId);
+    LONG GetField(int fieldId);
+    LONG GetPriceField(int fieldId);
     double GetVolumeField(int fieldId);
     CString GetFieldString(VUZorodir::IFormatHelper* formatHelper, int fieldId, int, int);
     CString GetPriceFieldString(VUZorodir::IFormatHelper* formatHelper, int fieldId);
     CString GetVolumeFieldString(VUZorodir::IFormatHelper* formatHelper, int fieldId, int format1,
                                  int format2);
-    CString GetPriceDiffString(VUZorodir::IFormatHelper* formatHelper, long value1,
-                               long value2) const;
-    long FindSpread(VUZorodir::IFormatHelper* formatHelper, long price, int* spread);
+    CString GetPriceDiffString(VUZorodir::IFormatHelper* formatHelper, LONG value1,
+                               LONG value2) const;
+    LONG FindSpread(VUZorodir::IFormatHelper* formatHelper, LONG price, int* spread);
     const VUZorodir::StockAttr* GetAttr();
-    long GetAttrField(int fieldId);
+    LONG GetAttrField(int fieldId);
     // Kind 1: the identifier (option 7: cut before its last "."); kind 2: the second text.
     CString GetAttrFieldString(int kind, int option, int);
     int GetDecimalPoint() const;
-    long GetDBLotSize(VUZorodir::FREQ_TYPE freq) const;
-    long GetTradingUnit();
+    LONG GetDBLotSize(VUZorodir::FREQ_TYPE freq) const;
+    LONG GetTradingUnit();
     bool IsTFXStockM();
 
     // --- Tick subscriptions ---
     bool RefTickID(int tickId);
     bool UnrefTickID(int tickId);
-    long GetTickField(int tickId, int selector1, int selector2);
-    long GetTickPriceField(int tickId, int selector1, int selector2);
+    LONG GetTickField(int tickId, int selector1, int selector2);
+    LONG GetTickPriceField(int tickId, int selector1, int selector2);
     double GetTickVolumeField(int tickId, int selector1, int selector2);
     CString GetTickFieldString(VUZorodir::IFormatHelper* formatHelper, int tickId, int selector1,
                                int selector2, int format1, int format2);
@@ -108,16 +108,16 @@ public:
     bool RefTAData(int);
     // The referenced object, without a reference of its own for the caller.
     VUZorodir::ISymbolInstantKData* GetKData(int freq);
-    bool OnHistDataChangeNotify(int freq, long hist1, long hist2, long lookupValue, int hist3,
-                                int hist4, long hist5, int& index1, int& index2);
+    bool OnHistDataChangeNotify(int freq, LONG hist1, LONG hist2, LONG lookupValue, int hist3,
+                                int hist4, LONG hist5, int& index1, int& index2);
     bool OnMinDataNotify();
     bool OnSymbolSunriseNotify();
     bool OnSymbolQuoteNotify();
 
 private:
-    bool IsPricelegal(long price);
+    bool IsPricelegal(LONG price);
     bool UpdateTick(int tickId, int value1, int value2);
-    bool UpdateHistK(long hist1, long hist2, int hist3, int hist4, long hist5);
+    bool UpdateHistK(LONG hist1, LONG hist2, int hist3, int hist4, LONG hist5);
     bool UpdateRTK(int value1, int value2);
 
     VUZorodir::IStockKey* m_pStockKey;

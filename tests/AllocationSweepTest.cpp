@@ -113,10 +113,10 @@ struct Result {
 Result Gives(bool value) {
     return {Result::kBool, value};
 }
-Result Gives(long value) {
+Result Gives(LONG value) {
     return {Result::kNumber, value};
 }
-Result Gives(unsigned long value) {
+Result Gives(DWORD value) {
     return {Result::kNumber, static_cast<long>(value)};
 }
 Result Gives(const CStockKey2* key) {

@@ -302,30 +302,6 @@ TEST_F(QuoteListTest, UpdateWithoutServiceCallsNothing) {
     EXPECT_EQ(CountsOf(pool), (Counts{{"A", 1}}));
 }
 
-// List numbers are 32-bit; a number wider than that names no list, rather than the list
-// whose number its low 32 bits happen to spell.
-TEST_F(QuoteListTest, WideListNumberMatchesNoList) {
-    if (sizeof(unsigned long) <= sizeof(DWORD))
-        GTEST_SKIP() << "unsigned long has no bits above the list number here";
-    CStockkeyPoolMgr2 pool;
-    ASSERT_TRUE(pool.Init(&service));
-    zqproxy::Reset(5);
-    const unsigned long number = pool.AddQuoteListWithData("A,B", true, false);
-    ASSERT_EQ(number, 5u);
-    const unsigned long high = ~0UL << 31 << 1; // every bit above the low 32
-    const unsigned long wide[] = {(1UL << 31 << 1) + number, high | number,
-                                  (1UL << 31 << 31 << 1) | number};
-    for (unsigned long candidate : wide) {
-        SCOPED_TRACE(candidate);
-        EXPECT_FALSE(pool.UpdateQuoteListWithData(candidate, "C", true, false));
-        EXPECT_FALSE(pool.RemoveQuoteListWithData(candidate));
-    }
-    EXPECT_THAT(ProxyLog(), ElementsAre("ZQAddQuote(\"A,B\", 1, 1) -> 5"));
-    EXPECT_EQ(CPoolInspector(pool).QuoteLists(), (Lists{{5, "A,B"}}));
-    EXPECT_EQ(CountsOf(pool), (Counts{{"A", 1}, {"B", 1}}));
-    EXPECT_TRUE(pool.RemoveQuoteListWithData(number));
-}
-
 // The diff over long lists, against a plain model of the same rules: every token of the new
 // list not in the old one is added, every token of the old not in the new is released, then
 // every token of the new list without an entry gets one.

@@ -7,10 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
+#include "tests/HighBlock.h"
 #include "tests/PoolInspector.h"
 #include "tests/ServiceTest.h"
 
@@ -24,7 +21,7 @@ typedef std::vector<unsigned char> Bytes;
 
 // The address is handed in as a pointer-sized integer, never cut to 32 bits.
 static_assert(std::is_same<decltype(&CStockkeyPoolMgr2::DoZQSDataNotify),
-                           long (CStockkeyPoolMgr2::*)(UINT, LONG_PTR)>::value,
+                           LONG (CStockkeyPoolMgr2::*)(UINT, LONG_PTR)>::value,
               "DoZQSDataNotify takes the payload's address as LONG_PTR");
 
 const char kNineteen[] = "ABCDEFGHIJKLMNOPQRS";
@@ -304,42 +301,6 @@ TEST_F(ServiceNotifyTest, MessagesWithoutServiceRenewNothing) {
 
 // A payload on the heap lies above 4 GiB here; an address cut to 32 bits would send the read
 // elsewhere.
-// A block of memory as high in the address space as the system gives, so that on a 64-bit
-// build its address does not fit in 32 bits.
-class HighBlock {
-public:
-    explicit HighBlock(std::size_t size) : m_nSize(size) {
-#if defined(_WIN32)
-        m_pBytes = static_cast<unsigned char*>(
-            VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN, PAGE_READWRITE));
-#else
-        // A large block comes from its own mapping, far from the low addresses.
-        m_pBytes = new unsigned char[size];
-#endif
-        std::fill(m_pBytes, m_pBytes + size, 0xEE);
-    }
-    ~HighBlock() {
-#if defined(_WIN32)
-        VirtualFree(m_pBytes, 0, MEM_RELEASE);
-#else
-        delete[] m_pBytes;
-#endif
-    }
-    HighBlock(const HighBlock&) = delete;
-    HighBlock& operator=(const HighBlock&) = delete;
-
-    // Copies `bytes` to the block's very end, so that any read past them leaves the block.
-    const unsigned char* PutAtEnd(const Bytes& bytes) {
-        unsigned char* at = m_pBytes + m_nSize - bytes.size();
-        std::copy(bytes.begin(), bytes.end(), at);
-        return at;
-    }
-
-private:
-    std::size_t m_nSize;
-    unsigned char* m_pBytes;
-};
-
 TEST_F(ServiceNotifyTest, ReadsPayloadAtAnyAddress) {
     HighBlock block(1 << 20);
     HighBlock attributeBlock(1 << 20);

@@ -15,7 +15,7 @@ namespace {
 
 const int kField = 1;
 
-std::string Show(long value) {
+std::string Show(LONG value) {
     return std::to_string(value);
 }
 std::string Show(double value) {
@@ -133,7 +133,7 @@ TEST_F(StockKeyFieldsTest, GettersGiveTheirValueOrTheirMissingValueInEachState) 
          {"'UnDefine'", "'Alpha'", "'Alpha'", "'Alpha'", "'Alpha'", "'UnDefine'"}},
         {"GetDecimalPoint",
          [](CStockKey2& k, VUZorodir::IFormatHelper*) {
-             return Show(static_cast<long>(k.GetDecimalPoint()));
+             return Show(static_cast<LONG>(k.GetDecimalPoint()));
          },
          {"0", "2", "2", "2", "2", "0"}},
         {"GetDBLotSize",
@@ -148,8 +148,8 @@ TEST_F(StockKeyFieldsTest, GettersGiveTheirValueOrTheirMissingValueInEachState) 
         {"FindSpread result/spread",
          [](CStockKey2& k, VUZorodir::IFormatHelper* f) {
              int spread = 77;
-             long result = k.FindSpread(f, 6000, &spread);
-             return Show(result) + "/" + Show(static_cast<long>(spread));
+             LONG result = k.FindSpread(f, 6000, &spread);
+             return Show(result) + "/" + Show(static_cast<LONG>(spread));
          },
          {"1/77", "1/5", "1/5", "1/5", "1/5", "1/77"}},
         {"GetPriceDiffString",

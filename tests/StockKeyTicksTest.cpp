@@ -15,7 +15,7 @@ using VUZorodir::RTDataArgs;
 
 namespace {
 
-std::string Show(long value) {
+std::string Show(LONG value) {
     return std::to_string(value);
 }
 std::string Show(double value) {
