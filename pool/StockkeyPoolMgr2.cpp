@@ -1,6 +1,7 @@
 #include "pool/StockkeyPoolMgr2.h"
 
 #include <new>
+#include <optional>
 
 #include <boost/make_shared.hpp>
 
@@ -34,8 +35,12 @@ CStockkeyPoolMgr2::CStockkeyPoolMgr2(const CStockkeyPoolMgr2& other)
 CStockkeyPoolMgr2& CStockkeyPoolMgr2::operator=(const CStockkeyPoolMgr2& other) {
     if (this == &other || UnderWay(*m_spUnusedPool))
         return *this;
-    CStockkeyPoolMgr2 copy(other);
-    swap(copy);
+    std::optional<CStockkeyPoolMgr2> former(std::in_place, other);
+    swap(*former);
+    // The former parts go while this manager, with its new ones, is marked: what their
+    // releases call back is refused as from inside any other call.
+    CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    former.reset();
     return *this;
 }
 

@@ -238,6 +238,13 @@ TEST_F(CallBackTest, WalksAndLookupsSurviveCallbacksThatTryToChangeTheRegistry) 
              return 1L;
          },
          1},
+        {"assignment while its former stock keys call back", Op::Release, "A",
+         [](CStockkeyPoolMgr2& p) { return p.AddPoolStockKey("A", false, false) ? 1L : 0L; },
+         [](CStockkeyPoolMgr2& p) {
+             p = CStockkeyPoolMgr2(4);
+             return 1L;
+         },
+         1},
         {"a list while its symbols are erased", Op::Update, "B",
          [](CStockkeyPoolMgr2& p) {
              p.ClearPoolStockKey();
