@@ -10,6 +10,7 @@
 namespace {
 
 bool g_bArmed = false;
+int g_nSkip = -1; // -1: nothing armed
 bool g_bCounting = false;
 int g_nFailures = 0;
 int g_nCounted = 0;
@@ -17,8 +18,9 @@ std::size_t g_nLastSize = 0;
 std::size_t g_nStockKeyBlock = 0;
 
 void* Allocate(std::size_t size) {
-    if (g_bArmed && size == g_nStockKeyBlock) {
+    if ((g_bArmed && size == g_nStockKeyBlock) || (g_nSkip >= 0 && g_nSkip-- == 0)) {
         g_bArmed = false;
+        g_nSkip = -1;
         ++g_nFailures;
         throw std::bad_alloc();
     }
@@ -73,8 +75,13 @@ void FailingAllocation::Arm() {
     g_bArmed = true;
 }
 
+void FailingAllocation::ArmAfter(int skip) {
+    g_nSkip = skip;
+}
+
 void FailingAllocation::Disarm() {
     g_bArmed = false;
+    g_nSkip = -1;
 }
 
 int FailingAllocation::Failures() {

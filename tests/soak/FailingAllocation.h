@@ -1,10 +1,13 @@
-// The soak binary's replacement of the global operator new: an allocation can be made to
-// fail, once, so that the pool's handling of a stock key it cannot allocate is reached.
+// The soak binary's replacement of the global operator new: one allocation can be made to
+// fail, so that what the library does when memory runs out is reached.
 //
-// Only the allocation of a new stock key fails: Arm() fails the next allocation whose size
-// is exactly that of the block that boost::make_shared<CStockKey2> asks for (measured once by
-// Calibrate), and then disarms itself. The soak arms it around one library call at a time,
-// and checks that it fired exactly when the model expected a new stock key to be made.
+// Two kinds of failure, each disarmed once it has failed one allocation:
+// - Arm() fails the next allocation whose size is exactly that of the block that
+//   boost::make_shared<CStockKey2> asks for (measured once by Calibrate): a new stock key;
+// - ArmAfter(skip) fails the allocation `skip` allocations ahead, whatever it is for: the
+//   library's own, or the in-memory service's while the library calls it.
+// The soak arms one around a single library call at a time; the model's allocations stay
+// outside.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +20,7 @@ public:
     static bool Calibrate();
     static std::size_t StockKeyBlockSize();
     static void Arm();
+    static void ArmAfter(int skip);
     static void Disarm();
     // Allocations failed since the last Reset().
     static int Failures();

@@ -11,7 +11,6 @@ namespace {
 
 const char* const kUndefined = "UnDefine";
 const long kMissing = -2147483647L - 1;
-const unsigned long kLargestListNumber = 0xFFFFFFFFul;
 
 bool Contains(const std::vector<std::string>& tokens, const std::string& token) {
     return std::find(tokens.begin(), tokens.end(), token) != tokens.end();
@@ -21,8 +20,28 @@ bool Contains(const std::vector<std::string>& tokens, const std::string& token) 
 
 CPoolModel::CPoolModel(const CSoakMarket& market1, const CSoakMarket& market2,
                        std::uint32_t firstListNumber)
-    : m_market1(market1), m_market2(market2) {
+    : m_pMarket1(&market1), m_pMarket2(&market2) {
     m_proxy.nNext = firstListNumber;
+}
+
+void CPoolModel::BeginStep(const StepFaults& faults) {
+    m_faults = faults;
+    m_nFailPoints = 0;
+    m_vecReleaseCalls.clear();
+    for (auto& scripts : m_aScripts) {
+        for (const ScriptedRefusal& refusal : m_vecScripted)
+            scripts[static_cast<int>(refusal.eOp)] = Script();
+        // As the service takes them: a later refusal of the same call replaces the earlier.
+        for (const ScriptedRefusal& refusal : faults.vecRefusals)
+            scripts[static_cast<int>(refusal.eOp)] = Script{refusal.nTimes, refusal.strSymbol};
+    }
+    m_vecScripted = faults.vecRefusals;
+}
+
+void CPoolModel::EndStep() {
+    Collect();
+    SettleReleases();
+    BeginStep(StepFaults());
 }
 
 // --- Managers ---
@@ -62,7 +81,94 @@ bool CPoolModel::Init(int slot, int service) {
     return true;
 }
 
+// --- Service calls and objects ---
+
+CPoolModel::Refusal CPoolModel::Refuses(int service, zimem::Op op, const std::string& symbol) {
+    Script& script = m_aScripts[static_cast<std::size_t>(service)][static_cast<int>(op)];
+    if (script.nTimes != 0 && (script.strSymbol.empty() || script.strSymbol == symbol)) {
+        if (script.nTimes > 0)
+            --script.nTimes;
+        return Refusal::kYes;
+    }
+    return m_faults.bRandomRefusals ? Refusal::kMaybe : Refusal::kNo;
+}
+
+void CPoolModel::Shift(const CounterKey& key, long low, long high) {
+    CountRange& range = m_mapCounts[key];
+    range.nLow += low;
+    range.nHigh += high;
+}
+
+int CPoolModel::NewObject(const CounterKey& key) {
+    const int id = m_nNextId++;
+    m_mapObjects[id] = HeldObject{key, 1, false};
+    ++m_mapObjectCounts[key];
+    ++m_nObjectsChanged;
+    return id;
+}
+
+bool CPoolModel::DropHolder(int object) {
+    auto held = m_mapObjects.find(object);
+    if (--held->second.nHolders > 0)
+        return false;
+    auto count = m_mapObjectCounts.find(held->second.key);
+    if (--count->second == 0)
+        m_mapObjectCounts.erase(count);
+    ++m_nObjectsChanged;
+    m_mapObjects.erase(held);
+    return true;
+}
+
+// The last holder of a K-line object gives back the key's K-data reference with it, unless
+// a copy did so already. Several releases in one step may meet a scripted refusal that runs
+// out partway; in which order they call is not the headers' to say, so when it matters the
+// count is left open between what either order gives.
+void CPoolModel::SettleReleases() {
+    for (int service = 1; service <= 2; ++service) {
+        const Script& script = m_aScripts[static_cast<std::size_t>(service)]
+                                         [static_cast<int>(zimem::Op::RemoveKDataRef)];
+        std::map<CounterKey, long> scripted;
+        long matching = 0;
+        for (const CounterKey& call : m_vecReleaseCalls) {
+            if (call.nService != service)
+                continue;
+            if (m_faults.bRandomRefusals) {
+                Shift(call, -1, 0);
+            } else if (script.nTimes != 0 &&
+                       (script.strSymbol.empty() || script.strSymbol == call.strSymbol)) {
+                ++scripted[call];
+                ++matching;
+            } else {
+                Shift(call, -1, -1);
+            }
+        }
+        if (script.nTimes < 0 || script.nTimes >= matching)
+            continue; // all of them refused
+        const long refused = script.nTimes;
+        for (const auto& calls : scripted) {
+            const long others = matching - calls.second;
+            const long leastRefused = std::max(0L, refused - others);
+            const long mostRefused = std::min(refused, calls.second);
+            Shift(calls.first, -(calls.second - leastRefused), -(calls.second - mostRefused));
+        }
+    }
+    m_vecReleaseCalls.clear();
+}
+
 // --- Stock keys ---
+
+KeyModel* CPoolModel::Find(const KeyHandle& handle) {
+    switch (handle.eKind) {
+    case KeyHandle::kPool: {
+        auto found = m_mapKeys.find(handle.nNumber);
+        return found == m_mapKeys.end() ? nullptr : &found->second;
+    }
+    case KeyHandle::kLoose:
+        return LooseKey(handle.nNumber);
+    default:
+        return nullptr;
+    }
+}
 
 std::string CPoolModel::AttrText(const KeyModel& key, int kind, int option) const {
     if (key.nService == 0 || key.strSymbol == m_faults.strAttrRefused)
@@ -110,14 +216,161 @@ bool CPoolModel::NamesKey(const KeyModel& key, const std::string& text) const {
     return named && named->strId == key.strSymbol;
 }
 
-void CPoolModel::Bind(KeyModel& key, int service, const std::string& text) const {
+KeyModel CPoolModel::CopyOf(const KeyModel& key) {
+    for (const auto& tick : key.mapTicks)
+        ++m_mapObjects.at(tick.second).nHolders;
+    for (const auto& kdata : key.mapKData)
+        ++m_mapObjects.at(kdata.second).nHolders;
+    return key;
+}
+
+void CPoolModel::Release(KeyModel& key) {
+    for (const auto& tick : key.mapTicks)
+        DropHolder(tick.second);
+    for (const auto& kdata : key.mapKData) {
+        const HeldObject object = m_mapObjects.at(kdata.second);
+        if (DropHolder(kdata.second) && !object.bRefGone)
+            m_vecReleaseCalls.push_back(object.key);
+    }
     key = KeyModel();
+}
+
+void CPoolModel::Bind(KeyModel& key, int service, const std::string& text) {
+    Release(key);
     if (m_faults.optBindRefused && *m_faults.optBindRefused == text)
         return;
     if (const SymbolFacts* facts = Market(service).Lookup(text)) {
         key.nService = service;
         key.strSymbol = facts->strId;
     }
+}
+
+void CPoolModel::AssignKey(KeyModel& target, const KeyModel& source) {
+    if (&target == &source)
+        return;
+    KeyModel copy = CopyOf(source);
+    Release(target);
+    target = copy;
+}
+
+void CPoolModel::SetLoose(int slot, std::optional<KeyModel> key) {
+    std::optional<KeyModel> replaced = std::move(m_aLoose[slot]);
+    m_aLoose[slot] = std::move(key);
+    if (replaced)
+        Release(*replaced);
+}
+
+// Memory ran out in RefTickID or AddRefKData: the key's own allocations come first, and a
+// reference the service accepted before its object's call threw is given back, which the
+// service may refuse as any other.
+bool CPoolModel::TakenBack(const KeyModel& key, const CounterKey& count, Refusal add,
+                           zimem::Op giveBack) {
+    if (add != Refusal::kYes && Refuses(key.nService, giveBack, key.strSymbol) != Refusal::kNo)
+        Shift(count, 0, 1);
+    return true;
+}
+
+// RefTickID and AddRefKData: the reference first (AddTickRef, AddKDataRef), then the object
+// (GetTick, GetKData), which the stock key keeps unless it holds one for the number already;
+// a refused object leaves the reference taken.
+bool CPoolModel::RefTickID(KeyModel& key, int tickId, bool done, bool threw) {
+    if (key.nService == 0)
+        return !done;
+    const CounterKey count = CountOf(key, false, tickId);
+    const Refusal add = Refuses(key.nService, zimem::Op::AddTickRef, key.strSymbol);
+    if (threw)
+        return TakenBack(key, count, add, zimem::Op::RemoveTickRef);
+    if (add == Refusal::kYes)
+        return !done;
+    const Refusal get = Refuses(key.nService, zimem::Op::GetTick, key.strSymbol);
+    if (done) {
+        if (get == Refusal::kYes)
+            return false;
+        Shift(count, 1, 1);
+        if (!key.mapTicks.count(tickId))
+            key.mapTicks[tickId] = NewObject(count);
+        return true;
+    }
+    if (add == Refusal::kNo && get == Refusal::kNo)
+        return false;
+    if (add == Refusal::kNo)
+        Shift(count, 1, 1); // the object was refused
+    else if (get != Refusal::kNo)
+        Shift(count, 0, 1); // either of them was
+    return true;
+}
+
+bool CPoolModel::UnrefTickID(KeyModel& key, int tickId, bool done) {
+    if (key.nService == 0)
+        return !done;
+    const Refusal refusal = Refuses(key.nService, zimem::Op::RemoveTickRef, key.strSymbol);
+    if (!done)
+        return refusal != Refusal::kNo;
+    if (refusal == Refusal::kYes)
+        return false;
+    Shift(CountOf(key, false, tickId), -1, -1);
+    auto held = key.mapTicks.find(tickId);
+    if (held != key.mapTicks.end()) {
+        DropHolder(held->second);
+        key.mapTicks.erase(held);
+    }
+    return true;
+}
+
+bool CPoolModel::AddRefKData(KeyModel& key, int freq, bool done, bool threw) {
+    if (key.nService == 0)
+        return !done;
+    const CounterKey count = CountOf(key, true, freq);
+    const Refusal add = Refuses(key.nService, zimem::Op::AddKDataRef, key.strSymbol);
+    if (threw)
+        return TakenBack(key, count, add, zimem::Op::RemoveKDataRef);
+    if (add == Refusal::kYes)
+        return !done;
+    const Refusal get = Refuses(key.nService, zimem::Op::GetKData, key.strSymbol);
+    if (done) {
+        if (get == Refusal::kYes)
+            return false;
+        Shift(count, 1, 1);
+        if (!key.mapKData.count(freq))
+            key.mapKData[freq] = NewObject(count);
+        return true;
+    }
+    if (add == Refusal::kNo && get == Refusal::kNo)
+        return false;
+    if (add == Refusal::kNo)
+        Shift(count, 1, 1);
+    else if (get != Refusal::kNo)
+        Shift(count, 0, 1);
+    return true;
+}
+
+// The reference goes back first (RemoveKDataRef), then the object if the key holds one: by
+// its last holder, or marked so that the last holder does not give the reference back again.
+bool CPoolModel::RemoveRefKData(KeyModel& key, int freq, bool done) {
+    if (key.nService == 0)
+        return !done;
+    const Refusal refusal = Refuses(key.nService, zimem::Op::RemoveKDataRef, key.strSymbol);
+    const CounterKey count = CountOf(key, true, freq);
+    auto held = key.mapKData.find(freq);
+    if (done) {
+        if (refusal == Refusal::kYes || held == key.mapKData.end())
+            return false;
+        Shift(count, -1, -1);
+        HeldObject& object = m_mapObjects.at(held->second);
+        if (object.nHolders > 1)
+            object.bRefGone = true;
+        DropHolder(held->second);
+        key.mapKData.erase(held);
+        return true;
+    }
+    if (refusal == Refusal::kYes || held != key.mapKData.end())
+        return refusal != Refusal::kNo;
+    // Given back at the service, though the key held no object for it.
+    if (refusal == Refusal::kNo)
+        Shift(count, -1, -1);
+    else
+        Shift(count, -1, 0);
+    return true;
 }
 
 // --- Single symbols ---
@@ -138,6 +391,8 @@ int CPoolModel::CreateStockKey(int slot, const std::string& symbol) {
         m_faults.bAllocFails = false; // only the first allocation of the step fails
         return kNoKey;
     }
+    if (FailHere()) // the stock key is not made
+        return kNoKey;
     const int key = m_nNextId++;
     Bind(m_mapKeys[key], manager.nService, symbol);
     return key;
@@ -149,9 +404,15 @@ bool CPoolModel::AddPoolStockKey(int slot, const std::string& symbol, bool keep)
         return false;
     auto found = manager.mapRegistry.find(symbol);
     if (found != manager.mapRegistry.end()) {
+        if (FailHere()) // the quote refresh binding the quote; the use is not counted then
+            throw ModelOutOfMemory();
         ++m_mapEntries.at(found->second).nUseCount;
         return true;
     }
+    // The entry, made before anything else; or the binding or the quote refresh, which the
+    // call takes back as a whole.
+    if (FailHere())
+        throw ModelOutOfMemory();
     const int key = CreateStockKey(slot, symbol);
     if (key == kNoKey)
         return false;
@@ -164,6 +425,10 @@ bool CPoolModel::AddPoolStockKey(int slot, const std::string& symbol, bool keep)
 void CPoolModel::PutStockKey(StoreModel& store, int key) {
     // Managers that share a store share their entries too, and each may give one back.
     if (std::find(store.vecKeys.begin(), store.vecKeys.end(), key) != store.vecKeys.end())
+        return;
+    if (store.nMaxSize == 0)
+        return;
+    if (FailHere()) // no memory to store it: let go
         return;
     store.vecKeys.insert(store.vecKeys.begin(), key);
     Trim(store);
@@ -222,13 +487,19 @@ long CPoolModel::UseCount(int slot, const KeyModel* key) const {
     return m_mapEntries.at(found->second).nUseCount;
 }
 
-void CPoolModel::CheckStockkey(int slot, const std::string& list) {
-    if (Mutable(slot).nService == 0)
-        return;
-    for (const std::string& token : Tokens(list)) {
+void CPoolModel::EnsureEntries(int slot, const std::vector<std::string>& tokens) {
+    for (const std::string& token : tokens) {
         if (GetPoolStockKey(slot, token) == kNoKey)
             AddPoolStockKey(slot, token, false);
     }
+}
+
+void CPoolModel::CheckStockkey(int slot, const std::string& list) {
+    if (Mutable(slot).nService == 0)
+        return;
+    if (FailHere()) // splitting the list
+        throw ModelOutOfMemory();
+    EnsureEntries(slot, Tokens(list));
 }
 
 void CPoolModel::ClearPoolStockKey(int slot) {
@@ -256,6 +527,8 @@ bool CPoolModel::RenewPoolStockKey(int slot, const std::string& symbol) {
     auto found = manager.mapRegistry.find(symbol);
     if (found == manager.mapRegistry.end())
         return false;
+    if (FailHere()) // binding or refreshing the new stock key: the entry is unchanged
+        throw ModelOutOfMemory();
     const int key = CreateStockKey(slot, symbol);
     if (key == kNoKey)
         return false;
@@ -282,34 +555,66 @@ std::string CPoolModel::TrimRight(std::string text) {
 bool CPoolModel::AddPoolStockKeys(int slot, const std::string& list, bool keep) {
     if (Mutable(slot).nService == 0)
         return false;
+    if (FailHere()) // splitting the list, before the proxy hears of it
+        throw ModelOutOfMemory();
     const std::uint32_t number = m_proxy.nNext++;
     m_proxy.mapLists[number] = list;
+    const std::vector<std::string> tokens = Tokens(list);
+    std::vector<bool> taken(tokens.size(), false);
     bool all = true;
-    for (const std::string& token : Tokens(list))
-        all = AddPoolStockKey(slot, token, keep) && all;
+    std::size_t next = 0;
+    try {
+        for (; next < tokens.size(); ++next) {
+            taken[next] = AddPoolStockKey(slot, tokens[next], keep);
+            all = taken[next] && all;
+        }
+    } catch (const ModelOutOfMemory&) {
+        for (std::size_t i = 0; i < next; ++i) {
+            if (taken[i])
+                DelPoolStockKey(slot, tokens[i]);
+        }
+        m_proxy.mapLists.erase(number);
+        throw;
+    }
     m_proxy.mapLists.erase(number);
     return all;
 }
 
-unsigned long CPoolModel::AddQuoteListWithData(int slot, const std::string& list) {
+std::uint32_t CPoolModel::AddQuoteListWithData(int slot, const std::string& list) {
     if (Mutable(slot).nService == 0)
         return 0;
+    if (FailHere()) // splitting the list and the node that remembers it
+        throw ModelOutOfMemory();
     const std::uint32_t number = m_proxy.nNext++;
     m_proxy.mapLists[number] = list;
-    for (const std::string& token : Tokens(list))
-        AddPoolStockKey(slot, token, false);
+    const std::vector<std::string> tokens = Tokens(list);
+    std::vector<bool> taken(tokens.size(), false);
+    std::size_t next = 0;
+    try {
+        for (; next < tokens.size(); ++next)
+            taken[next] = AddPoolStockKey(slot, tokens[next], false);
+    } catch (const ModelOutOfMemory&) {
+        for (std::size_t i = 0; i < next; ++i) {
+            if (taken[i])
+                DelPoolStockKey(slot, tokens[i]);
+        }
+        m_proxy.mapLists.erase(number);
+        throw;
+    }
     Mutable(slot).mapLists[number] = list;
     return number;
 }
 
-bool CPoolModel::UpdateQuoteListWithData(int slot, unsigned long number, const std::string& list,
+bool CPoolModel::UpdateQuoteListWithData(int slot, std::uint32_t number, const std::string& list,
                                          bool proxyRefuses) {
     ManagerModel& manager = Mutable(slot);
-    if (manager.nService == 0 || number > kLargestListNumber)
+    if (manager.nService == 0)
         return false;
-    auto stored = manager.mapLists.find(static_cast<std::uint32_t>(number));
+    auto stored = manager.mapLists.find(number);
     if (stored == manager.mapLists.end())
         return false;
+    if (FailHere()) // splitting and copying both lists, before the proxy is asked
+        throw ModelOutOfMemory();
     // The proxy takes updates of the lists it knows only, and refuses when told to.
     auto known = m_proxy.mapLists.find(stored->first);
     if (known == m_proxy.mapLists.end() || proxyRefuses)
@@ -318,25 +623,35 @@ bool CPoolModel::UpdateQuoteListWithData(int slot, unsigned long number, const s
     const std::vector<std::string> oldTokens = Tokens(stored->second);
     const std::vector<std::string> newTokens = Tokens(list);
     stored->second = list;
-    for (const std::string& token : newTokens) {
-        if (!Contains(oldTokens, token))
-            AddPoolStockKey(slot, token, false);
+    // Memory running out from here on passes through: the new symbols from there on get no
+    // use, and the lost ones have theirs back all the same.
+    auto giveBackLost = [&] {
+        for (const std::string& token : oldTokens) {
+            if (!Contains(newTokens, token))
+                DelPoolStockKey(slot, token);
+        }
+    };
+    try {
+        for (const std::string& token : newTokens) {
+            if (!Contains(oldTokens, token))
+                AddPoolStockKey(slot, token, false);
+        }
+    } catch (const ModelOutOfMemory&) {
+        giveBackLost();
+        throw;
     }
-    for (const std::string& token : oldTokens) {
-        if (!Contains(newTokens, token))
-            DelPoolStockKey(slot, token);
-    }
-    CheckStockkey(slot, list);
+    giveBackLost();
+    EnsureEntries(slot, newTokens);
     return true;
 }
 
-bool CPoolModel::RemoveQuoteListWithData(int slot, unsigned long number) {
+bool CPoolModel::RemoveQuoteListWithData(int slot, std::uint32_t number) {
     ManagerModel& manager = Mutable(slot);
-    if (number > kLargestListNumber)
-        return false;
-    auto stored = manager.mapLists.find(static_cast<std::uint32_t>(number));
+    auto stored = manager.mapLists.find(number);
     if (stored == manager.mapLists.end())
         return false;
+    if (FailHere()) // splitting the list changes nothing
+        throw ModelOutOfMemory();
     bool all = true;
     for (const std::string& token : Tokens(stored->second))
         all = DelPoolStockKey(slot, token) && all;
@@ -367,7 +682,10 @@ long CPoolModel::DoZQSDataNotify(int slot, unsigned message,
         static_cast<std::uint32_t>((*payload)[3]) << 24);
     if (count < 1 || count > 10)
         return 0;
+    // Memory running out partway leaves the entries renewed before with their new stock keys.
     for (int i = 0; i < count; ++i) {
+        if (FailHere()) // the record's text
+            throw ModelOutOfMemory();
         const char* record = reinterpret_cast<const char*>(payload->data()) + 4 + 19 * i;
         const std::string text = TrimRight(plaintext::WithinWidth(record, 19));
         if (manager.mapRegistry.count(text))
@@ -416,10 +734,12 @@ void CPoolModel::Collect() {
         }
     }
     for (auto key = m_mapKeys.begin(); key != m_mapKeys.end();) {
-        if (keys.count(key->first))
+        if (keys.count(key->first)) {
             ++key;
-        else
+        } else {
+            Release(key->second);
             key = m_mapKeys.erase(key);
+        }
     }
 }
 

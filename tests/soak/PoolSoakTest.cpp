@@ -1,7 +1,8 @@
 // The pool's soak: random sequences of every public operation of the pool manager and the
-// stock key, with the services refusing calls and the allocation of new stock keys failing,
-// each step compared with a reference model (see SoakSystem.h). RapidCheck generates the
-// sequences and shrinks a failing one to a short one, printed with its seed.
+// stock key, with the services refusing calls and calling back into the library, and
+// allocations failing, each step compared with a reference model (see SoakSystem.h).
+// RapidCheck generates the sequences and shrinks a failing one to a short one, printed with
+// its seed; the run ends with how often each fault was met.
 //
 // ZI_SOAK_OPS sets how many operations to run (default 100000); ZI_SOAK_SEED fixes the
 // first seed (default: drawn at start and printed). Each batch of sequences uses the next
@@ -84,8 +85,16 @@ TEST(PoolSoak, MatchesTheModelUnderRefusalsAndFailedAllocations) {
                    << message.str();
         }
     }
+    const SoakFigures& figures = CSoakSystem::Figures();
     std::cout << "soak: " << CSoakSystem::Operations() << " operations in " << batches
-              << " batches of " << params.maxSuccess << " sequences" << std::endl;
+              << " batches of " << params.maxSuccess << " sequences" << std::endl
+              << "soak: " << figures.nRefusals << " with the services refusing, "
+              << figures.nAllocationsArmed << " with an allocation to fail ("
+              << figures.nAllocationsFailed << " reached it), " << figures.nCallBacks
+              << " with a callback (" << figures.nCallBacksRun << " ran it; "
+              << figures.nInnerRefused << " changes refused and " << figures.nInnerRead
+              << " readings checked from inside a call, " << figures.nInnerMade
+              << " calls made from inside a getter)" << std::endl;
 }
 
 } // namespace

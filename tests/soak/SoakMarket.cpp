@@ -11,9 +11,12 @@ namespace {
 const std::size_t kIdWidth = sizeof(VUZorodir::StockAttr::szSymbolID);
 const std::size_t kText2Width = sizeof(VUZorodir::StockAttr::szText2);
 
-// 40 and 54 characters: they fill their fields without a terminating zero.
+// 40 and 54 characters: they fill their fields without a terminating zero. Two symbols
+// share the first second text, so that Search must answer the first in symbol order; the
+// other ends in blanks, which the stock key trims.
 const std::string kLongId(kIdWidth, 'L');
-const std::string kLongText2 = std::string(kText2Width - 1, 'W') + " ";
+const std::string kFullText2 = "Fifty-four bytes of second text, each one of them used";
+const std::string kBlankText2 = std::string(kText2Width - 3, 'W') + "   ";
 
 struct Row {
     const char* id;
@@ -25,22 +28,23 @@ struct Row {
 std::vector<Row> Rows(int serviceNumber) {
     std::vector<Row> rows = {
         {"A", "Alpha", 1, true},
-        {"B", "Beta", 2, true},
+        {"B", "Beta  ", 2, true},
         {"C.X", "Alpha", 1, true},
-        {"C", "Gamma  ", 3, true},
+        {"C", "Gamma \t", 3, true},
         {"D.E.F", "", 2, true},
-        {".Q", "Dot", -1, true},
+        {".Q", kFullText2, -1, true},
         {"a", "alpha", 1, true},
         {" E", " E", 4, true},
         {"F ", "Eff", 2, true},
         {"F", "Eff", 5, true},
         {"NOATTR", "Hidden", 1, false},
-        {"ABCDEFGHIJKLMNOPQRS", "Nineteen", 3, true},
-        {"ABCDEFGHIJKLMNOPQRST", "Twenty", 3, true},
+        {"ABCDEFGHIJKLMNOPQRS", "Nineteen ", 3, true},
+        {"ABCDEFGHIJKLMNOPQRST", kFullText2, 3, true},
     };
-    rows.push_back({kLongId.c_str(), kLongText2, 2, true});
+    rows.push_back({kLongId.c_str(), kBlankText2, 2, true});
     if (serviceNumber == 2) {
         rows[0] = {"A", "Alpha2", 7, true};
+        rows[1] = {"B", "Alpha", 2, true};
         rows.erase(rows.begin() + 4); // no D.E.F
     }
     return rows;
@@ -112,6 +116,33 @@ const std::vector<std::string>& CSoakMarket::HostTexts() {
                                                    "ABCDEFGHIJKLMNOPQRS",
                                                    "ABCDEFGHIJKLMNOPQRST",
                                                    kLongId};
+    return texts;
+}
+
+const std::vector<std::string>& CSoakMarket::SecondTexts() {
+    static const std::vector<std::string> texts = {
+        "Alpha",
+        "Beta",
+        "Beta  ",
+        "Eff",
+        kFullText2,
+        "UnDefine",
+        "",
+        "Gamma",
+        "Gamma \t",
+        "Alpha2",
+        "alpha",
+        " E",
+        "Nineteen",
+        "Nineteen ",
+        std::string(kText2Width - 3, 'W'),
+        kBlankText2,
+        kFullText2.substr(0, kText2Width - 1), // one byte short of the field
+        kFullText2 + "!",                      // one byte more than the field holds
+        "Hidden",
+        "Omega",
+        "Alpha ",
+    };
     return texts;
 }
 

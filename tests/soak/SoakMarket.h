@@ -3,7 +3,8 @@
 // identifier and second text as its attribute record holds them, and attribute field 112.
 // The market is chosen for its awkward cases: identifiers with "."-suffixes, one that is
 // only a suffix, blanks at either end, case, an alias, a symbol without attributes, texts
-// that fill their fields without a terminating zero, and host texts the service does not know.
+// that fill their fields without a terminating zero, second texts with trailing blanks and
+// second texts that two symbols share, and host texts the service does not know.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,9 @@ public:
 
     // The host texts the soak draws from, the empty text among them.
     static const std::vector<std::string>& HostTexts();
+    // Texts to Search for: the symbols' second texts as they fill their fields, trimmed as
+    // the stock key gives them, and texts no symbol has.
+    static const std::vector<std::string>& SecondTexts();
     // The service's names of every symbol either market may hold.
     static const std::vector<std::string>& SymbolIds();
 

@@ -1,5 +1,6 @@
 // SoakStep: one step of the soak: an operation of a pool manager or a stock key, with its
-// arguments, and the faults that the services and the allocator inject while it runs.
+// arguments, and the faults that the services and the allocator inject while it runs: calls
+// refused, an allocation failing, a callback that calls the library from inside the call.
 // Steps name managers and stock keys by slot and symbol text, so that any sequence of
 // them is valid and a shrunk sequence still means what it says.
 #pragma once
@@ -14,6 +15,7 @@
 
 #include "service/ServiceTypes.h"
 #include "sim/MemOp.h"
+#include "tests/soak/PoolModel.h"
 
 namespace zisoak {
 
@@ -70,16 +72,75 @@ enum class StepKind {
 };
 
 // A stock key: a manager's entry for a symbol, a stock key the soak holds itself, or null.
+// A manager's entry is named by its symbol or, when the manager has none for it, by its
+// place among the entries of every manager in turn (nIndex, when not negative), so that
+// most steps meet a stock key.
 struct KeyRef {
     enum Kind { kPool, kLoose, kNull } eKind = kPool;
     int nSlot = 0;
     std::string strSymbol;
+    int nIndex = -1;
 };
 
-struct ScriptedRefusal {
-    zimem::Op eOp;
-    int nTimes;
-    std::string strSymbol;
+// What a service callback calls in the library from inside the step's call: an operation of
+// the step's manager (or of one sharing its store), or of the step's stock key. The manager's
+// before Search and the stock key's before GetKData would change the books and are refused
+// (the stock key's but from inside a getter); the others read.
+enum class InnerCall {
+    AddPoolStockKey,
+    DelPoolStockKey,
+    DelPoolStockKeyByKey,
+    ClearPoolStockKey,
+    ReclaimPoolStockKey,
+    RenewPoolStockKey,
+    SetMaxUnusedPoolSize,
+    CheckStockkey,
+    AddPoolStockKeys,
+    AddQuoteListWithData,
+    UpdateQuoteListWithData,
+    RemoveQuoteListWithData,
+    DoZQSDataNotify,
+    AssignPool,
+    SwapPool,
+    Search,
+    GetPoolStockKey,
+    UseCount,
+    GetMaxUnusedPoolSize,
+    UpdatePoolStockKeys,
+    // The stock key's.
+    KeyRelease,
+    KeyCreate,
+    RefTickID,
+    UnrefTickID,
+    AddRefKData,
+    RemoveRefKData,
+    UpdateQuote,
+    OnSymbolTickNotify,
+    OnSymbolTickListNotify,
+    OnHistDataChangeNotify,
+    OnMinDataNotify,
+    OnSymbolSunriseNotify,
+    OnSymbolQuoteNotify,
+    AssignKey,
+    GetKData,
+    GetAttrFieldString,
+    Count
+};
+
+bool IsPoolCall(InnerCall call);
+// Whether the call reads only, and so answers from inside a call as always.
+bool IsReading(InnerCall call);
+
+struct CallBackFault {
+    zimem::Op eOp = zimem::Op::GetAttr;
+    int nTimes = 1; // or -1: inside every call of the op
+    InnerCall eCall = InnerCall::AddPoolStockKey;
+    int nSlot = 0;  // the manager called, when it shares the step's store (else the step's own)
+    int nOther = 0; // the other manager of an assignment or swap
+    std::string strText;
+    std::string strList;
+    int nValue = 0;
+    bool bFlag = false;
 };
 
 struct SoakStep {
@@ -94,7 +155,7 @@ struct SoakStep {
     int nValue = 0;
     KeyRef key;
     KeyRef key2;
-    // List numbers: 0, the n-th number the manager holds; 1, the same past 32 bits; 2, raw.
+    // List numbers: 0, the n-th number the manager holds; 1, raw.
     int nListMode = 0;
     unsigned long nListNumber = 0;
     // DoZQSDataNotify.
@@ -112,6 +173,8 @@ struct SoakStep {
     double dRandomRefusal = 0.0;
     std::uint32_t nRandomSeed = 0;
     bool bAllocFails = false;
+    int nFailAllocation = -1; // the call's allocation of this index fails (or none)
+    std::optional<CallBackFault> optCallBack;
 };
 
 std::ostream& operator<<(std::ostream& out, const SoakStep& step);
