@@ -18,6 +18,18 @@ bool UnderWay(CUnusedStockKeyPool& store) {
     return store.CallsUnderWay() != 0;
 }
 
+// Refreshes the quote of a stock key just made or taken from the store; when that runs out
+// of memory, a stock key from the store goes back where it was, so that the failed call
+// leaves the store as it found it.
+void RefreshNewStockKey(CUnusedStockKeyPool& store, const boost::shared_ptr<CStockKey2>& stockKey) {
+    try {
+        stockKey->UpdateQuote();
+    } catch (...) {
+        store.PutBack(stockKey);
+        throw;
+    }
+}
+
 } // namespace
 
 // --- Construction, copying and the service ---
@@ -121,7 +133,7 @@ bool CStockkeyPoolMgr2::AddPoolStockKey(const CString& symbolId, bool keep, bool
     boost::shared_ptr<CStockKey2> stockKey = CreateStockKey(symbolId, createFlag);
     if (!stockKey)
         return false;
-    stockKey->UpdateQuote();
+    RefreshNewStockKey(*m_spUnusedPool, stockKey);
     node.mapped()->SetStockKeyPtr(stockKey);
     m_mapPool.insert(std::move(node));
     return true;
@@ -258,7 +270,7 @@ bool CStockkeyPoolMgr2::RenewPoolStockKey(const CString& symbolId) {
     boost::shared_ptr<CStockKey2> stockKey = CreateStockKey(symbolId, true);
     if (!stockKey)
         return false;
-    stockKey->UpdateQuote();
+    RefreshNewStockKey(*m_spUnusedPool, stockKey);
     found->second->SetStockKeyPtr(stockKey);
     return true;
 }

@@ -7,19 +7,36 @@
 #include "pool/FieldText.h"
 #include "stockkey/StockKey2.h"
 
-CUnusedStockKeyPool::CUnusedStockKeyPool(int maxSize) : m_nMaxSize(maxSize), m_nCallsUnderWay(0) {}
+CUnusedStockKeyPool::CUnusedStockKeyPool(int maxSize)
+    : m_nMaxSize(maxSize), m_pLastTaken(nullptr), m_nLastTakenAt(0), m_nCallsUnderWay(0) {}
 
 CUnusedStockKeyPool::~CUnusedStockKeyPool() = default;
 
 boost::shared_ptr<CStockKey2> CUnusedStockKeyPool::TakeStockKey(const CString& symbolId) {
+    // Only the very last take can be put back; a take that finds nothing leaves none.
+    m_pLastTaken = nullptr;
     for (auto entry = m_vecStockKey.begin(); entry != m_vecStockKey.end(); ++entry) {
         if (AttrFieldEquals((*entry)->GetAttr(), &VUZorodir::StockAttr::szSymbolID, symbolId)) {
             boost::shared_ptr<CStockKey2> taken = *entry;
+            m_pLastTaken = taken.get();
+            m_nLastTakenAt = static_cast<std::size_t>(entry - m_vecStockKey.begin());
             m_vecStockKey.erase(entry);
             return taken;
         }
     }
     return boost::shared_ptr<CStockKey2>();
+}
+
+void CUnusedStockKeyPool::PutBack(const boost::shared_ptr<CStockKey2>& stockKey) noexcept {
+    if (!stockKey || stockKey.get() != m_pLastTaken || m_nLastTakenAt > m_vecStockKey.size())
+        return;
+    m_pLastTaken = nullptr;
+    try {
+        // The room it left is still there, so this does not allocate.
+        m_vecStockKey.insert(m_vecStockKey.begin() + static_cast<std::ptrdiff_t>(m_nLastTakenAt),
+                             stockKey);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void CUnusedStockKeyPool::PutStockKey(boost::shared_ptr<CStockKey2> stockKey) noexcept {

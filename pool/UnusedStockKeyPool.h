@@ -29,6 +29,9 @@ public:
     // Takes out the newest stock key whose full identifier equals `symbolId` exactly,
     // or gives an empty pointer and leaves the store as it was. Allocates nothing.
     boost::shared_ptr<CStockKey2> TakeStockKey(const CString& symbolId);
+    // Puts the stock key that the last TakeStockKey took back where it was, when it is that
+    // one (a call that took it failed afterwards); does nothing for any other.
+    void PutBack(const boost::shared_ptr<CStockKey2>& stockKey) noexcept;
     // Stores `stockKey` as the newest entry, then trims the store to its maximum. A stock
     // key the store holds already is not stored twice. Never fails: when there is no memory
     // to store it, the stock key is let go as one past the maximum would be.
@@ -53,5 +56,7 @@ private:
 
     std::vector<boost::shared_ptr<CStockKey2>> m_vecStockKey;
     int m_nMaxSize;
+    const CStockKey2* m_pLastTaken; // and where it was
+    std::size_t m_nLastTakenAt;
     int m_nCallsUnderWay;
 };

@@ -127,6 +127,32 @@ TEST_F(PoolAllocationTest, FailedEntryAllocationLeavesTheStoreAsItWas) {
     }
 }
 
+// A stored stock key whose quote was never bound binds it when it is taken back; when the
+// service runs out of memory making the quote, the stock key goes back where it was.
+TEST_F(PoolAllocationTest, FailedQuoteOfAStoredStockKeyPutsItBack) {
+    CStockkeyPoolMgr2 pool(3);
+    ASSERT_TRUE(pool.Init(&service));
+    service.Refuse(zimem::Op::RequestQuote, 1, "A");
+    ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
+    ASSERT_TRUE(pool.DelPoolStockKey("A"));
+    ASSERT_TRUE(pool.AddPoolStockKey("B", false, false));
+    ASSERT_TRUE(pool.DelPoolStockKey("B")); // newer than A's
+    const std::vector<CStockKey2*> stored = CPoolInspector(pool).Unused();
+    ASSERT_EQ(stored.size(), 2u);
+    bool threw = false;
+    // The entry and its node come first; the third allocation is the service's quote.
+    ASSERT_TRUE(WithFailingAllocation(2, [&] {
+        try {
+            pool.AddPoolStockKey("A", false, false);
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+    }));
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(CPoolInspector(pool).Unused(), stored);
+    EXPECT_THAT(CPoolInspector(pool).Symbols(), IsEmpty());
+}
+
 // Giving uses back never fails: a stock key that the store has no memory to keep is let go,
 // as one past the maximum would be, and the entry leaves all the same.
 TEST_F(PoolAllocationTest, GivingBackNeverFailsForWantOfMemory) {

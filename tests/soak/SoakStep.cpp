@@ -816,7 +816,7 @@ std::ostream& operator<<(std::ostream& out, const SoakStep& step) {
     if (step.bAllocFails)
         out << " [a new stock key cannot be allocated]";
     if (step.nFailAllocation >= 0)
-        out << " [the library's allocation " << step.nFailAllocation << " of the call fails]";
+        out << " [allocation " << step.nFailAllocation << " of the call fails]";
     if (step.optCallBack)
         ShowCallBack(out, *step.optCallBack);
     return out;
