@@ -85,12 +85,11 @@ DWORD CStockkeyPoolMgr2::AddQuoteListWithData(const CString& list, bool proxyFla
     return number;
 }
 
-bool CStockkeyPoolMgr2::UpdateQuoteListWithData(DWORD listNumber, const CString& list,
-                                                bool proxyFlag, bool createFlag) {
+bool CStockkeyPoolMgr2::UpdateQuoteListWithData(DWORD number, const CString& list, bool proxyFlag,
+                                                bool createFlag) {
     if (!m_pService || m_spUnusedPool->CallsUnderWay() != 0)
         return false;
     CPoolCall call(m_spUnusedPool->CallsUnderWay());
-    const DWORD number = listNumber;
     auto stored = m_mapQuoteList.find(number);
     if (stored == m_mapQuoteList.end())
         return false;
@@ -130,11 +129,10 @@ bool CStockkeyPoolMgr2::UpdateQuoteListWithData(DWORD listNumber, const CString&
     return true;
 }
 
-bool CStockkeyPoolMgr2::RemoveQuoteListWithData(DWORD listNumber) {
+bool CStockkeyPoolMgr2::RemoveQuoteListWithData(DWORD number) {
     if (m_spUnusedPool->CallsUnderWay() != 0)
         return false;
     CPoolCall call(m_spUnusedPool->CallsUnderWay());
-    const DWORD number = listNumber;
     auto stored = m_mapQuoteList.find(number);
     if (stored == m_mapQuoteList.end())
         return false;
