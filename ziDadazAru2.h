@@ -2,8 +2,8 @@
 // service interfaces they reach, the platform types, and the missing values.
 #pragma once
 
-#include "module/Export.h"
 #include "platform/Exception.h"
+#include "platform/Export.h"
 #include "platform/String.h"
 #include "platform/WinTypes.h"
 #include "pool/StockkeyPoolMgr2.h"

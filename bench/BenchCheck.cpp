@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "sim/MemService.h"
+#include "memservice/MemService.h"
 
 namespace zibench {
 

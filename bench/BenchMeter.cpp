@@ -2,8 +2,8 @@
 
 #include "bench/AllocationCount.h"
 #include "bench/BenchCheck.h"
-#include "sim/MemFormatHelper.h"
-#include "sim/MemService.h"
+#include "memservice/MemFormatHelper.h"
+#include "memservice/MemService.h"
 
 CBenchMeter::CBenchMeter(benchmark::State& state, const zimem::CMemService& service,
                          double opsPerIteration, const zimem::CMemFormatHelper* format)

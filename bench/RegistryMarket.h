@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
+#include "memservice/MemService.h"
 #include "pool/StockkeyPoolMgr2.h"
-#include "sim/MemService.h"
 
 class CRegistryMarket {
 public:

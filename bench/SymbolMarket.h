@@ -13,8 +13,8 @@
 #include <map>
 #include <vector>
 
-#include "sim/MemFormatHelper.h"
-#include "sim/MemService.h"
+#include "memservice/MemFormatHelper.h"
+#include "memservice/MemService.h"
 #include "stockkey/StockKey2.h"
 
 class CSymbolMarket {

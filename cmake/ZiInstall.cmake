@@ -15,7 +15,7 @@ if(NOT CMAKE_INSTALL_INCLUDEDIR STREQUAL "include")
   message(FATAL_ERROR "The targets' install include path is include/ziDadazAru2")
 endif()
 
-foreach(folder platform service stockkey pool proxy module)
+foreach(folder platform service stockkey pool proxy module memservice)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2
     COMPONENT ziDadazAru2_Development
@@ -26,11 +26,6 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/ziDadazAru2.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2
   COMPONENT ziDadazAru2_Development)
-# Of sim/, the in-memory service only; the simulator stays out.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/sim
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2
-  COMPONENT ziDadazAru2_Development
-  FILES_MATCHING PATTERN "Mem*.h")
 
 set_target_properties(ziDadazAru2_memservice PROPERTIES EXPORT_NAME memservice)
 install(TARGETS ziDadazAru2 DAZedud ziDadazAru2_memservice

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "fuzz/FuzzInput.h"
+#include "memservice/MemFormatHelper.h"
 #include "pool/StockkeyPoolMgr2.h"
-#include "sim/MemFormatHelper.h"
 #include "stockkey/StockKey2.h"
 #include "tests/PoolInspector.h"
 #include "tests/soak/PlainText.h"

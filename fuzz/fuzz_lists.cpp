@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
+#include "memservice/MemService.h"
 #include "pool/StockkeyPoolMgr2.h"
 #include "proxy/ProxyRecord.h"
-#include "sim/MemService.h"
 #include "tests/PoolInspector.h"
 #include "tests/soak/PlainText.h"
 

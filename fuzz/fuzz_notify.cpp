@@ -11,8 +11,8 @@
 #include <string>
 
 #include "fuzz/FuzzInput.h"
+#include "memservice/MemService.h"
 #include "pool/StockkeyPoolMgr2.h"
-#include "sim/MemService.h"
 #include "tests/PoolInspector.h"
 #include "tests/soak/PlainText.h"
 

@@ -3,7 +3,7 @@
 // the object when it was allocated for the throw.
 #pragma once
 
-#include "module/Export.h"
+#include "platform/Export.h"
 
 class ZIDADAZARU2_API CException {
 public:

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "module/Export.h"
+#include "platform/Export.h"
 
 class ZIDADAZARU2_API CString {
 public:

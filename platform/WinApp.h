@@ -21,7 +21,7 @@
 // a host or a test can see a module load and unload (AfxSetStepWatcher, AfxGetModuleChain).
 #pragma once
 
-#include "module/Export.h"
+#include "platform/Export.h"
 #include "platform/WinTypes.h"
 
 class CWinApp;

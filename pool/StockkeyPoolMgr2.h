@@ -32,7 +32,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "module/Export.h"
+#include "platform/Export.h"
 #include "platform/String.h"
 #include "platform/WinTypes.h"
 #include "service/Interfaces.h"

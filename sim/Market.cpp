@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <numeric>
 
-#include "sim/MemFormatHelper.h"
-#include "sim/MemService.h"
-#include "sim/MemSymbol.h"
+#include "memservice/MemFormatHelper.h"
+#include "memservice/MemService.h"
+#include "memservice/MemSymbol.h"
 
 namespace zisim {
 

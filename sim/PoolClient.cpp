@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "memservice/MemService.h"
 #include "pool/StockkeyPoolMgr2.h"
 #include "sim/Market.h"
-#include "sim/MemService.h"
 #include "sim/ServiceMessages.h"
 #include "stockkey/StockKey2.h"
 

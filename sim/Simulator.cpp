@@ -1,7 +1,7 @@
 #include "sim/Simulator.h"
 
+#include "memservice/MemService.h"
 #include "proxy/ProxyRecord.h"
-#include "sim/MemService.h"
 #include "sim/ProgressBar.h"
 
 namespace zisim {

@@ -11,9 +11,9 @@
 
 #include <chrono>
 
+#include "memservice/MemFormatHelper.h"
 #include "sim/FrontEnd.h"
 #include "sim/Market.h"
-#include "sim/MemFormatHelper.h"
 #include "sim/OpCounts.h"
 #include "sim/PoolClient.h"
 #include "sim/Report.h"

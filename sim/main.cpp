@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "sim/MemService.h"
+#include "memservice/MemService.h"
 #include "sim/ProgressBar.h"
 #include "sim/Simulator.h"
 #include "sim/Sweep.h"

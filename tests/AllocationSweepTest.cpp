@@ -30,10 +30,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "memservice/MemFormatHelper.h"
+#include "memservice/MemService.h"
 #include "platform/Exception.h"
 #include "proxy/ProxyRecord.h"
-#include "sim/MemFormatHelper.h"
-#include "sim/MemService.h"
 #include "tests/AllocationHooks.h"
 #include "tests/PoolInspector.h"
 

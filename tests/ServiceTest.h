@@ -10,8 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "sim/MemFormatHelper.h"
-#include "sim/MemService.h"
+#include "memservice/MemFormatHelper.h"
+#include "memservice/MemService.h"
 
 class ServiceTest : public ::testing::Test {
 protected:

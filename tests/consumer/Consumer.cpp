@@ -5,9 +5,9 @@
 
 #include <ziDadazAru2.h>
 
+#include "memservice/MemFormatHelper.h"
+#include "memservice/MemService.h"
 #include "proxy/ProxyRecord.h"
-#include "sim/MemFormatHelper.h"
-#include "sim/MemService.h"
 
 namespace {
 

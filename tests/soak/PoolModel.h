@@ -27,7 +27,7 @@
 #include <tuple>
 #include <vector>
 
-#include "sim/MemOp.h"
+#include "memservice/MemOp.h"
 #include "tests/soak/SoakMarket.h"
 
 namespace zisoak {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/MemService.h"
+#include "memservice/MemService.h"
 
 namespace zisoak {
 

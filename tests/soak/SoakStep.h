@@ -13,8 +13,8 @@
 
 #include <rapidcheck.h>
 
+#include "memservice/MemOp.h"
 #include "service/ServiceTypes.h"
-#include "sim/MemOp.h"
 #include "tests/soak/PoolModel.h"
 
 namespace zisoak {

@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "memservice/MemFormatHelper.h"
+#include "memservice/MemService.h"
 #include "pool/StockkeyPoolMgr2.h"
-#include "sim/MemFormatHelper.h"
-#include "sim/MemService.h"
 #include "stockkey/StockKey2.h"
 #include "tests/soak/PoolModel.h"
 #include "tests/soak/SoakMarket.h"

@@ -1,12 +1,12 @@
-#include "sim/MemService.h"
+#include "memservice/MemService.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <sstream>
 
-#include "sim/MemObject.h"
-#include "sim/MemObjects.h"
+#include "memservice/MemObject.h"
+#include "memservice/MemObjects.h"
 
 namespace zimem {
 

@@ -1,10 +1,10 @@
-#include "sim/MemFormatHelper.h"
+#include "memservice/MemFormatHelper.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
-#include "sim/MemService.h"
+#include "memservice/MemService.h"
 
 namespace zimem {
 

@@ -1,4 +1,4 @@
-#include "sim/MemObjects.h"
+#include "memservice/MemObjects.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "sim/MemOp.h"
+#include "memservice/MemOp.h"
 
 namespace zimem {
 

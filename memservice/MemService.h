@@ -25,9 +25,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "memservice/MemOp.h"
+#include "memservice/MemSymbol.h"
 #include "service/Interfaces.h"
-#include "sim/MemOp.h"
-#include "sim/MemSymbol.h"
 
 namespace zimem {
 

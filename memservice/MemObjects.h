@@ -2,10 +2,10 @@
 // reference. They read and write their symbol's MemSymbol record.
 #pragma once
 
+#include "memservice/MemObject.h"
+#include "memservice/MemService.h"
+#include "memservice/MemSymbol.h"
 #include "service/Interfaces.h"
-#include "sim/MemObject.h"
-#include "sim/MemService.h"
-#include "sim/MemSymbol.h"
 
 namespace zimem {
 

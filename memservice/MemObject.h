@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "sim/MemOp.h"
+#include "memservice/MemOp.h"
 
 namespace zimem {
 

@@ -1,10 +1,10 @@
-#include "sim/MemObject.h"
+#include "memservice/MemObject.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
-#include "sim/MemService.h"
+#include "memservice/MemService.h"
 
 namespace zimem {
 
