@@ -1,6 +1,7 @@
 #include "sim/FrontEnd.h"
 
 #include <algorithm>
+#include <map>
 
 #include <fmt/format.h>
 
@@ -140,7 +141,7 @@ void CFrontEnd::Close(Window& window) {
 
 void CFrontEnd::Resubscribe(const std::vector<int>& renewed) {
     m_nRenewals += static_cast<long>(renewed.size());
-    std::vector<int> renewals(static_cast<std::size_t>(m_market.Count()), 0);
+    std::map<int, int> renewals; // symbol to times renewed
     for (int symbol : renewed)
         ++renewals[symbol];
     for (Window& window : m_vecWindows) {
@@ -151,7 +152,8 @@ void CFrontEnd::Resubscribe(const std::vector<int>& renewed) {
             continue;
         // One renewal makes the new stock key while the former one still lives, so the two
         // cannot share an address; after two, the newest may sit where the first one was.
-        const int times = renewals[window.nSymbol];
+        const auto found = renewals.find(window.nSymbol);
+        const int times = found == renewals.end() ? 0 : found->second;
         const bool moved = Address(stockKey) != window.nStockKey;
         if ((times == 0 && moved) || (times == 1 && !moved))
             m_pool.Disagree(fmt::format("{}'s stock key {} after a service message",
@@ -192,9 +194,7 @@ void CFrontEnd::Deliver(int second) {
 }
 
 template <typename Visit> void CFrontEnd::ForEachRegistered(Visit visit) {
-    for (int symbol = 0; symbol < m_market.Count(); ++symbol) {
-        if (!m_pool.Model().Registered(symbol))
-            continue;
+    for (int symbol : m_pool.Model().Registry()) {
         CStockKey2* stockKey = m_pool.Get(symbol);
         if (stockKey)
             visit(*stockKey);

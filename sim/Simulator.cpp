@@ -92,6 +92,7 @@ SimReport CSimulator::Finish() {
     m_bFinished = true;
     m_frontEnd.Stop();
     m_pool.Audit();
+    m_market.CatchUpAll();
     report.nSimulatedSeconds = m_nSecond;
     report.nWindowOpens = m_frontEnd.WindowOpens();
     report.nWindowCloses = m_frontEnd.WindowCloses();
