@@ -8,6 +8,7 @@
 #include "sim/Market.h"
 #include "sim/PoolClient.h"
 #include "sim/ServiceMessages.h"
+#include "sim/Stopwatch.h"
 #include "stockkey/MissingValues.h"
 #include "stockkey/StockKey2.h"
 
@@ -31,7 +32,12 @@ CFrontEnd::CFrontEnd(CPoolClient& pool, CMarket& market, VUZorodir::IFormatHelpe
     : m_pool(pool), m_market(market), m_format(format), m_counts(counts), m_options(options),
       m_random(DeriveSeed(options.nSeed, kFrontEndStream)),
       m_vecLastMove(static_cast<std::size_t>(market.Count()), -1), m_nOpens(0), m_nCloses(0),
-      m_nRecordsSent(0), m_nRecordsApplied(0), m_nRenewals(0) {}
+      m_nRecordsSent(0), m_nRecordsApplied(0), m_nRenewals(0), m_dOpenSeconds(0.0),
+      m_dTickSeconds(0.0) {}
+
+double CFrontEnd::OpenSeconds() const {
+    return m_pool.AddSeconds() + m_dOpenSeconds;
+}
 
 void CFrontEnd::Start() {
     m_vecWindows.assign(static_cast<std::size_t>(std::max(0, m_options.nWindows)), Window());
@@ -74,13 +80,16 @@ void CFrontEnd::Open(Window& window) {
         return;
     ++m_nOpens;
     window.nSymbol = symbol;
+    const CStopwatch stopwatch;
     CStockKey2* stockKey = m_pool.Get(symbol);
+    if (stockKey)
+        Subscribe(window, *stockKey);
+    m_dOpenSeconds += stopwatch.Seconds();
     if (!stockKey) {
         m_pool.Disagree(fmt::format("{} has no stock key after AddPoolStockKey",
                                     m_market.Id(symbol).GetString()));
         return;
     }
-    Subscribe(window, *stockKey);
     ReadQuote(*stockKey);
     if (window.kind == WindowKind::Ticks)
         ReadTicks(*stockKey);
@@ -178,6 +187,7 @@ void CFrontEnd::Deliver(int second) {
         }
         VUZorodir::RTDataArgs* records = m_market.Records(move.nFirst);
         m_vecApplied.clear();
+        const CStopwatch stopwatch;
         if ((second + move.nSymbol) % 4 == 0) {
             // Some feeds hand records over one at a time; the quote then follows separately.
             for (int i = 0; i < move.nCount; ++i)
@@ -188,6 +198,7 @@ void CFrontEnd::Deliver(int second) {
             m_counts.Count(SimOp::OnSymbolTickNotify,
                            stockKey->OnSymbolTickNotify(records, move.nCount, m_vecApplied));
         }
+        m_dTickSeconds += stopwatch.Seconds();
         m_nRecordsSent += move.nCount;
         m_nRecordsApplied += static_cast<long>(m_vecApplied.size());
     }

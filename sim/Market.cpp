@@ -8,6 +8,7 @@
 #include "memservice/MemFormatHelper.h"
 #include "memservice/MemService.h"
 #include "memservice/MemSymbol.h"
+#include "sim/HeapAccounts.h"
 
 namespace zisim {
 
@@ -39,7 +40,10 @@ CMarket::CMarket(zimem::CMemService& service, const SimOptions& options)
       m_random(DeriveSeed(options.nSeed, kMarketStream)),
       m_dTradesPerSecond(options.nSymbols * options.dTradesPerSymbol), m_nTrades(0), m_nRecords(0),
       m_nDay(0), m_nDaySeconds(options.nDayMinutes * 60), m_nNow(0), m_nLastSunrise(0) {
-    service.PopulateMarket(options.nSymbols, options.nSeed);
+    {
+        const CHeapScope scope(HeapAccount::Service);
+        service.PopulateMarket(options.nSymbols, options.nSeed);
+    }
     m_vecSymbols.reserve(service.Symbols().size());
     // The service keeps its symbols ordered by text, so indexes are in text order.
     for (const auto& entry : service.Symbols()) {

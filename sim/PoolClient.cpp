@@ -9,6 +9,7 @@
 #include "pool/StockkeyPoolMgr2.h"
 #include "sim/Market.h"
 #include "sim/ServiceMessages.h"
+#include "sim/Stopwatch.h"
 #include "stockkey/StockKey2.h"
 
 namespace zisim {
@@ -25,7 +26,7 @@ CPoolClient::CPoolClient(zimem::CMemService& service, CMarket& market, int maxUn
       m_pPool(new CStockkeyPoolMgr2(maxUnused)),
       m_model(market.Count(), maxUnused),
       m_nServiceBaseline(service.Calls(zimem::Op::GetStockKey)), m_nRequested(0), m_nBound(0),
-      m_nReused(0), m_nPeakAlive(0), m_nDisagreements(0) {
+      m_nReused(0), m_nPeakAlive(0), m_nDisagreements(0), m_dAddSeconds(0.0) {
     m_pPool->Init(&m_service);
 }
 
@@ -36,7 +37,10 @@ CPoolClient::~CPoolClient() = default;
 bool CPoolClient::Open(int symbol, bool keep) {
     Expectation expectation = Expect();
     m_market.Watch(symbol);
-    const bool added = m_pPool->AddPoolStockKey(m_market.Id(symbol), keep, true);
+    const CString id = m_market.Id(symbol);
+    const CStopwatch stopwatch;
+    const bool added = m_pPool->AddPoolStockKey(id, keep, true);
+    m_dAddSeconds += stopwatch.Seconds();
     m_counts.Count(SimOp::AddPoolStockKey, added);
     if (added)
         Note(expectation, m_model.Add(symbol, keep));

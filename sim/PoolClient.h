@@ -70,6 +70,8 @@ public:
     long Requested() const { return m_nRequested; }
     long Bound() const { return m_nBound; }
     long Reused() const { return m_nReused; }
+    // Wall time inside the AddPoolStockKey calls of window opens.
+    double AddSeconds() const { return m_dAddSeconds; }
     int PeakAlive() const { return m_nPeakAlive; }
     long Disagreements() const { return m_nDisagreements; }
     const std::vector<std::string>& DisagreementNotes() const { return m_vecNotes; }
@@ -102,6 +104,7 @@ private:
     long m_nReused;
     int m_nPeakAlive;
     long m_nDisagreements;
+    double m_dAddSeconds;
     std::vector<std::string> m_vecNotes; // the first few disagreements
     std::vector<int> m_vecLeft;          // symbols that left the registry since the audit
 };
