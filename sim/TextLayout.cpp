@@ -114,7 +114,71 @@ std::string WrapLines(const std::string& text, int width) {
     return out;
 }
 
+namespace {
+
+std::string OneTable(const std::vector<std::string>& headers,
+                     const std::vector<std::vector<std::string>>& rows, int width, int gap);
+
+// The table's columns in groups no wider than `width`, each group led by the first column.
+std::vector<std::vector<std::size_t>> ColumnGroups(const std::vector<int>& columns, int width) {
+    std::vector<std::vector<std::size_t>> groups;
+    std::vector<std::size_t> group;
+    int used = 0;
+    for (std::size_t i = 1; i < columns.size(); ++i) {
+        if (!group.empty() && used + 1 + columns[i] > width) {
+            groups.push_back(group);
+            group.clear();
+        }
+        if (group.empty()) {
+            group.push_back(0);
+            used = columns[0];
+        }
+        group.push_back(i);
+        used += 1 + columns[i];
+    }
+    if (!group.empty())
+        groups.push_back(group);
+    return groups;
+}
+
+} // namespace
+
 std::string FitTable(const std::vector<std::string>& headers,
+                     const std::vector<std::vector<std::string>>& rows, int width, int gap) {
+    std::vector<int> narrowest(headers.size(), 0);
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        for (const std::string& word : Words(headers[i]))
+            narrowest[i] = std::max(narrowest[i], TextColumns(word));
+        for (const auto& row : rows) {
+            if (i < row.size())
+                narrowest[i] = std::max(narrowest[i], TextColumns(row[i]));
+        }
+    }
+    int total = -1;
+    for (int column : narrowest)
+        total += column + 1;
+    if (width <= 0 || total <= width || headers.size() < 2)
+        return OneTable(headers, rows, width, gap);
+    // Too wide even with headers broken: one table after another, side by side no more.
+    std::string out;
+    for (const auto& group : ColumnGroups(narrowest, width)) {
+        std::vector<std::string> part;
+        for (std::size_t i : group)
+            part.push_back(headers[i]);
+        std::vector<std::vector<std::string>> partRows;
+        for (const auto& row : rows) {
+            partRows.emplace_back();
+            for (std::size_t i : group)
+                partRows.back().push_back(i < row.size() ? row[i] : std::string());
+        }
+        out += (out.empty() ? "" : "\n") + OneTable(part, partRows, width, gap);
+    }
+    return out;
+}
+
+namespace {
+
+std::string OneTable(const std::vector<std::string>& headers,
                      const std::vector<std::vector<std::string>>& rows, int width, int gap) {
     const std::size_t count = headers.size();
     std::vector<int> columns(count, 0);
@@ -168,5 +232,7 @@ std::string FitTable(const std::vector<std::string>& headers,
         emit(row);
     return out;
 }
+
+} // namespace
 
 } // namespace zisim
