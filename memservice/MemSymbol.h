@@ -56,7 +56,7 @@ private:
 struct MemSymbol {
     std::string strId;
     VUZorodir::StockAttr attr = {};
-    bool bHasAttr = true;                       // false: GetAttr gives null
+    bool bHasAttr = true; // false: GetAttr gives null
     MemQuoteFields mapQuoteFields;
     long nQuoteUpdates = 0;
     std::map<int, MemTickSeries> mapTicks;    // made on first use

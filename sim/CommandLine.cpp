@@ -76,8 +76,7 @@ void AddSessionOptions(CLI::App& app, SimOptions& o) {
     app.add_option("-c,--churn", o.dChurn,
                    "window opens per simulated second (a window switching symbol)")
         ->check(Decimal(0.0, 100000.0));
-    app.add_option("-k,--keep-share", o.dKeepShare,
-                   "share of window opens that take the keep flag")
+    app.add_option("-k,--keep-share", o.dKeepShare, "share of window opens that take the keep flag")
         ->check(Decimal(0.0, 1.0));
     app.add_option("-r,--recall", o.dRecall,
                    "share of window opens that go back to one of the window's last four "

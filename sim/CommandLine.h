@@ -13,10 +13,10 @@ namespace zisim {
 
 // The exit status of the program, one meaning each.
 enum SimExit {
-    kExitPassed = 0,  // every session passed (and --help, --version)
-    kExitFailed = 1,  // a session left a reference outstanding, a fault, or a disagreement
-    kExitUsage = 2,   // the command line was refused
-    kExitOutput = 3,  // an output file could not be written
+    kExitPassed = 0, // every session passed (and --help, --version)
+    kExitFailed = 1, // a session left a reference outstanding, a fault, or a disagreement
+    kExitUsage = 2,  // the command line was refused
+    kExitOutput = 3, // an output file could not be written
 };
 
 struct SimCommand {
@@ -29,10 +29,10 @@ struct SimCommand {
 };
 
 struct ParsedCommandLine {
-    bool bRun = false;   // false: exit with nExit after printing the texts below
+    bool bRun = false; // false: exit with nExit after printing the texts below
     int nExit = kExitPassed;
-    std::string strOut;  // for standard output (--help, --version)
-    std::string strErr;  // for standard error (what was refused, and why)
+    std::string strOut; // for standard output (--help, --version)
+    std::string strErr; // for standard error (what was refused, and why)
     SimCommand command;
 };
 

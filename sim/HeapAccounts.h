@@ -19,10 +19,10 @@ constexpr int kHeapAccounts = 3;
 
 struct HeapFigures {
     bool bMeasured = false;
-    long long nPeakTotal = 0;               // bytes in use at once, at most
-    long long aPeak[kHeapAccounts] = {};    // per account, at most (peaks need not coincide)
-    long long aInUse[kHeapAccounts] = {};   // per account, now
-    long long nPeakResident = 0;            // the process's resident memory at most, bytes
+    long long nPeakTotal = 0;             // bytes in use at once, at most
+    long long aPeak[kHeapAccounts] = {};  // per account, at most (peaks need not coincide)
+    long long aInUse[kHeapAccounts] = {}; // per account, now
+    long long nPeakResident = 0;          // the process's resident memory at most, bytes
 };
 
 class CHeapAccounts {

@@ -31,8 +31,9 @@ CLabelLayout::Candidate CLabelLayout::Place(const std::vector<Candidate>& candid
                                             Anchor anchor) {
     for (const Candidate& candidate : candidates) {
         const LabelBox box = TextBox(candidate.dX, candidate.dY, text, fontSize, anchor);
-        const bool free = std::none_of(m_vecBoxes.begin(), m_vecBoxes.end(),
-                                       [&box](const LabelBox& placed) { return placed.Meets(box); });
+        const bool free =
+            std::none_of(m_vecBoxes.begin(), m_vecBoxes.end(),
+                         [&box](const LabelBox& placed) { return placed.Meets(box); });
         if (free || &candidate == &candidates.back()) {
             m_vecBoxes.push_back(box);
             return candidate;

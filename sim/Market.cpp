@@ -154,8 +154,8 @@ void CMarket::Advance(int symbol, int seconds) {
     const std::int32_t before = fields[kFieldLast];
     const double steps = std::round(m_random.Normal() * std::sqrt(2.0 * trades));
     const double walked = before + steps * Spread(before);
-    const std::int32_t last = static_cast<std::int32_t>(
-        std::min<double>(kPriceCeiling, std::max<double>(1.0, walked)));
+    const std::int32_t last =
+        static_cast<std::int32_t>(std::min<double>(kPriceCeiling, std::max<double>(1.0, walked)));
     fields[kFieldLast] = last;
     fields[kFieldVolume] =
         Saturated(static_cast<std::int64_t>(fields[kFieldVolume]) + std::int64_t{trades} * 51 / 2);

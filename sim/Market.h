@@ -117,9 +117,9 @@ private:
     void NewDay(int symbol);
 
     std::vector<zimem::MemSymbol*> m_vecSymbols;
-    std::vector<int> m_vecRank;    // symbol to rank of popularity
-    std::vector<int> m_vecByRank;  // rank of popularity to symbol
-    std::vector<int> m_vecSynced;  // per symbol: seconds of market time it has moved through
+    std::vector<int> m_vecRank;      // symbol to rank of popularity
+    std::vector<int> m_vecByRank;    // rank of popularity to symbol
+    std::vector<int> m_vecSynced;    // per symbol: seconds of market time it has moved through
     std::vector<int> m_vecWatchSlot; // per symbol: its place in m_vecWatched, or -1
     std::vector<int> m_vecWatched;
     CZipfDistribution m_zipf;

@@ -23,8 +23,7 @@ const std::size_t kNotesKept = 20;
 CPoolClient::CPoolClient(zimem::CMemService& service, CMarket& market, int maxUnused,
                          COpCounts& counts)
     : m_service(service), m_market(market), m_counts(counts),
-      m_pPool(new CStockkeyPoolMgr2(maxUnused)),
-      m_model(market.Count(), maxUnused),
+      m_pPool(new CStockkeyPoolMgr2(maxUnused)), m_model(market.Count(), maxUnused),
       m_nServiceBaseline(service.Calls(zimem::Op::GetStockKey)), m_nRequested(0), m_nBound(0),
       m_nReused(0), m_nPeakAlive(0), m_nDisagreements(0), m_dAddSeconds(0.0) {
     m_pPool->Init(&m_service);

@@ -32,8 +32,7 @@ class CMarket;
 
 class CPoolClient {
 public:
-    CPoolClient(zimem::CMemService& service, CMarket& market, int maxUnused,
-                COpCounts& counts);
+    CPoolClient(zimem::CMemService& service, CMarket& market, int maxUnused, COpCounts& counts);
     ~CPoolClient();
     CPoolClient(const CPoolClient&) = delete;
     CPoolClient& operator=(const CPoolClient&) = delete;

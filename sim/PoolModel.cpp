@@ -5,7 +5,8 @@
 namespace zisim {
 
 CPoolModel::CPoolModel(int symbols, int maxUnused)
-    : m_vecEntries(static_cast<std::size_t>(symbols)), m_nMaxUnused(maxUnused), m_nRegistered(0), m_nStored(0), m_nNewest(-1), m_nOldest(-1) {}
+    : m_vecEntries(static_cast<std::size_t>(symbols)), m_nMaxUnused(maxUnused), m_nRegistered(0),
+      m_nStored(0), m_nNewest(-1), m_nOldest(-1) {}
 
 Supply CPoolModel::Add(int symbol, bool keep) {
     Entry& entry = m_vecEntries[symbol];

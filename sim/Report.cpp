@@ -49,12 +49,12 @@ std::string SimReport::Text(int width) const {
     const SimOptions& o = options;
     std::string out;
     auto line = std::back_inserter(out);
-    fmt::format_to(
-        line,
-        "ziDadazAru2-sim: {} symbols, {} windows, {} watchlists of {}, churn {}/s, "
-        "keep share {}, recall {}, {}, seed {}, unused store maximum {}\n",
-        Grouped(o.nSymbols), Grouped(o.nWindows), o.nLists, o.nListSize, o.dChurn, o.dKeepShare,
-        o.dRecall, Minutes(o.nMinutes), o.nSeed, MaximumText(o.nMaxUnused));
+    fmt::format_to(line,
+                   "ziDadazAru2-sim: {} symbols, {} windows, {} watchlists of {}, churn {}/s, "
+                   "keep share {}, recall {}, {}, seed {}, unused store maximum {}\n",
+                   Grouped(o.nSymbols), Grouped(o.nWindows), o.nLists, o.nListSize, o.dChurn,
+                   o.dKeepShare, o.dRecall, Minutes(o.nMinutes), o.nSeed,
+                   MaximumText(o.nMaxUnused));
     fmt::format_to(line, "wall time {:.2f} s for {} simulated seconds, after {:.2f} s of set-up\n",
                    dWallSeconds, Grouped(nSimulatedSeconds), dSetupSeconds);
     out += MemoryLine(memory) + "\n";
@@ -85,8 +85,7 @@ std::string SimReport::Text(int width) const {
                    "handed to a stock key\n",
                    MicrosecondsPerOpen(), NanosecondsPerRecord());
     fmt::format_to(line, "stock keys        {} requested from the pool\n", Grouped(nRequested));
-    fmt::format_to(line,
-                   "  bound           {} (GetStockKey calls; the service counted {}), {}\n",
+    fmt::format_to(line, "  bound           {} (GetStockKey calls; the service counted {}), {}\n",
                    Grouped(nBound), Grouped(nServiceBinds), BindsPerOpens(*this));
     fmt::format_to(line, "  taken back      {} from the unused store: {:.1f}% of requests\n",
                    Grouped(nReused), 100.0 * ReusedShare());

@@ -26,8 +26,7 @@ bool Due(int second, int every, int offset = 0) {
 
 CSimulator::CSimulator(zimem::CMemService& service, const SimOptions& options)
     : m_service(service), m_options(options), m_created(StartSetUp()), m_dSetupSeconds(0.0),
-      m_market(service, options),
-      m_pool(service, m_market, options.nMaxUnused, m_counts),
+      m_market(service, options), m_pool(service, m_market, options.nMaxUnused, m_counts),
       m_frontEnd(m_pool, m_market, m_format, m_counts, options), m_nSecond(0),
       m_nSeconds(options.nMinutes > 0 ? options.nMinutes * kMinute : 0), m_bStarted(false),
       m_bFinished(false) {

@@ -25,10 +25,10 @@ std::vector<SimReport> CSweep::Run(CProgressBar* progress) const {
         const bool maxima = m_over == SweepOver::Maxima;
         (maxima ? options.nMaxUnused : options.nSymbols) = m_vecValues[i];
         if (progress)
-            progress->SetLabel(fmt::format("{} {:>9} ({}/{})", maxima ? "maximum" : "symbols",
-                                           maxima ? MaximumLabel(options.nMaxUnused)
-                                                  : Grouped(options.nSymbols),
-                                           i + 1, m_vecValues.size()));
+            progress->SetLabel(
+                fmt::format("{} {:>9} ({}/{})", maxima ? "maximum" : "symbols",
+                            maxima ? MaximumLabel(options.nMaxUnused) : Grouped(options.nSymbols),
+                            i + 1, m_vecValues.size()));
         zimem::CMemService service;
         CSimulator simulator(service, options);
         runs.push_back(simulator.Run(progress));
@@ -84,8 +84,8 @@ std::string CSweep::MaximaTable(const std::vector<SimReport>& runs, int width) {
                                      Grouped(runs.front().nWindowOpens)),
                          width) +
                "\n";
-    const std::vector<std::string> headers = {"maximum",   "binds/1k opens",  "saved/1k opens",
-                                              "reused",    "peak keys",       "peak references",
+    const std::vector<std::string> headers = {"maximum", "binds/1k opens", "saved/1k opens",
+                                              "reused",  "peak keys",      "peak references",
                                               "result"};
     std::vector<std::vector<std::string>> rows;
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -118,23 +118,28 @@ std::string CSweep::SymbolTable(const std::vector<SimReport>& runs, int width) {
                          width) +
                "\n";
     }
-    const std::vector<std::string> headers = {
-        "symbols",          "set-up s",         "session s",      "µs per window open",
-        "ns per tick record", "records handed", "peak heap",      "service",
-        "library",          "result"};
+    const std::vector<std::string> headers = {"symbols",
+                                              "set-up s",
+                                              "session s",
+                                              "µs per window open",
+                                              "ns per tick record",
+                                              "records handed",
+                                              "peak heap",
+                                              "service",
+                                              "library",
+                                              "result"};
     std::vector<std::vector<std::string>> rows;
     for (const SimReport& r : runs) {
         const auto peak = [&r](HeapAccount account) {
             return r.memory.bMeasured ? Bytes(r.memory.aPeak[static_cast<int>(account)])
                                       : std::string("-");
         };
-        rows.push_back({Grouped(r.options.nSymbols), fmt::format("{:.2f}", r.dSetupSeconds),
-                        fmt::format("{:.2f}", r.dWallSeconds),
-                        fmt::format("{:.2f}", r.MicrosecondsPerOpen()),
-                        fmt::format("{:.1f}", r.NanosecondsPerRecord()), Grouped(r.nRecordsSent),
-                        r.memory.bMeasured ? Bytes(r.memory.nPeakTotal) : std::string("-"),
-                        peak(HeapAccount::Service), peak(HeapAccount::Library),
-                        r.Passed() ? "PASS" : "FAIL"});
+        rows.push_back(
+            {Grouped(r.options.nSymbols), fmt::format("{:.2f}", r.dSetupSeconds),
+             fmt::format("{:.2f}", r.dWallSeconds), fmt::format("{:.2f}", r.MicrosecondsPerOpen()),
+             fmt::format("{:.1f}", r.NanosecondsPerRecord()), Grouped(r.nRecordsSent),
+             r.memory.bMeasured ? Bytes(r.memory.nPeakTotal) : std::string("-"),
+             peak(HeapAccount::Service), peak(HeapAccount::Library), r.Passed() ? "PASS" : "FAIL"});
     }
     return out + FitTable(headers, rows, width);
 }

@@ -19,7 +19,7 @@ const double kWidth = 760;
 const double kRight = 30;
 const double kFont = 12;
 const double kTitleFont = 16;
-const double kRow = 15; // between rows of labels
+const double kRow = 15;         // between rows of labels
 const double kBarsHeight = 220; // the upper panel
 const double kGap = 56;
 const double kLineHeight = 130; // the lower panel
@@ -86,7 +86,8 @@ std::vector<std::string> Lines(const std::string& text, double width, double siz
 // Writes texts and reserves their room as it goes.
 class CWriter {
 public:
-    CWriter(std::string& out, CLabelLayout& layout) : m_svg(std::back_inserter(out)), m_layout(layout) {}
+    CWriter(std::string& out, CLabelLayout& layout)
+        : m_svg(std::back_inserter(out)), m_layout(layout) {}
 
     void Text(double x, double y, const std::string& text, Anchor anchor,
               const std::string& style = std::string(), double size = kFont) {
@@ -129,8 +130,8 @@ struct PanelFrame {
 void Panel(CWriter& w, const PanelFrame& f, const std::string& title) {
     for (double value = 0; value <= f.dEnd + f.dStep / 2; value += f.dStep) {
         const double y = f.Y(value);
-        w.Raw("<line x1=\"{}\" y1=\"{:.1f}\" x2=\"{}\" y2=\"{:.1f}\" stroke=\"#ddd\"/>\n", f.dLeft, y,
-              kWidth - kRight, y);
+        w.Raw("<line x1=\"{}\" y1=\"{:.1f}\" x2=\"{}\" y2=\"{:.1f}\" stroke=\"#ddd\"/>\n", f.dLeft,
+              y, kWidth - kRight, y);
         // Baseline a third of the font below the line: the number sits centred on it.
         w.Text(f.dLeft - 8, y + kFont / 3, Number(value), Anchor::End);
     }
@@ -176,20 +177,20 @@ CSweepChart::CSweepChart(const std::vector<SimReport>& runs, SweepOver over) {
         }
         return;
     }
-    m_texts = {"The library's cost as the market grows",
-               fmt::format("{}, unused store maximum {}", workload,
-                           CSweep::MaximumLabel(o.nMaxUnused)),
-               "microseconds in the library per window open",
-               "µs per window open",
-               "nanoseconds in the library per tick record handed to a stock key",
-               "ns per tick record",
-               "symbols in the market"};
+    m_texts = {
+        "The library's cost as the market grows",
+        fmt::format("{}, unused store maximum {}", workload, CSweep::MaximumLabel(o.nMaxUnused)),
+        "microseconds in the library per window open",
+        "µs per window open",
+        "nanoseconds in the library per tick record handed to a stock key",
+        "ns per tick record",
+        "symbols in the market"};
     for (const SimReport& r : runs) {
-        const std::string heap = r.memory.bMeasured
-                                     ? fmt::format(", peak heap {} (service {}, library {})",
-                                                   Bytes(r.memory.nPeakTotal),
-                                                   Bytes(r.memory.aPeak[1]), Bytes(r.memory.aPeak[2]))
-                                     : std::string();
+        const std::string heap =
+            r.memory.bMeasured
+                ? fmt::format(", peak heap {} (service {}, library {})", Bytes(r.memory.nPeakTotal),
+                              Bytes(r.memory.aPeak[1]), Bytes(r.memory.aPeak[2]))
+                : std::string();
         m_vecPoints.push_back(
             {Grouped(r.options.nSymbols), r.MicrosecondsPerOpen(),
              fmt::format("{:.2f} µs", r.MicrosecondsPerOpen()),
@@ -305,12 +306,12 @@ std::string CSweepChart::Svg() const {
     w.Text(left + plotWidth / 2, axisTitle, m_texts.strAxisTitle, Anchor::Middle);
     const double height = std::ceil(layout.Bottom() + 16);
 
-    std::string out = fmt::format(
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{1}\" "
-        "viewBox=\"0 0 {0} {1}\" font-family=\"Helvetica, Arial, sans-serif\" "
-        "font-size=\"{2}\">\n"
-        "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n",
-        kWidth, height, kFont);
+    std::string out =
+        fmt::format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{1}\" "
+                    "viewBox=\"0 0 {0} {1}\" font-family=\"Helvetica, Arial, sans-serif\" "
+                    "font-size=\"{2}\">\n"
+                    "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n",
+                    kWidth, height, kFont);
     return out + body + "</svg>\n";
 }
 

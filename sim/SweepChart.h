@@ -27,12 +27,12 @@ public:
 
 private:
     struct Point {
-        std::string strAxis;   // the swept value
-        double dUpper;         // the bar
-        std::string strUpper;  // its label, and a shorter one for narrow slots
+        std::string strAxis;  // the swept value
+        double dUpper;        // the bar
+        std::string strUpper; // its label, and a shorter one for narrow slots
         std::string strUpperShort;
-        std::string strTip;    // the bar's tooltip
-        double dLower;         // the line's point
+        std::string strTip; // the bar's tooltip
+        double dLower;      // the line's point
         std::string strLower;
     };
     struct Texts {

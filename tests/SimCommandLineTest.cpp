@@ -102,8 +102,8 @@ TEST(SimCommandLineTest, ReadsWhatItRuns) {
         EXPECT_TRUE(parsed.strErr.empty()) << parsed.strErr;
     }
 
-    const zisim::ParsedCommandLine options =
-        Parse({"-s", "500", "--windows", "0", "--churn", "2.5", "--seed", "4294967295", "-m", "-1"});
+    const zisim::ParsedCommandLine options = Parse(
+        {"-s", "500", "--windows", "0", "--churn", "2.5", "--seed", "4294967295", "-m", "-1"});
     ASSERT_TRUE(options.bRun) << options.strErr;
     EXPECT_EQ(options.command.options.nSymbols, 500);
     EXPECT_EQ(options.command.options.nWindows, 0);

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/Market.h"
+#include "sim/RunEstimate.h"
 #include "sim/ServiceMessages.h"
 #include "sim/Simulator.h"
 #include "sim/Sweep.h"
@@ -201,7 +202,8 @@ TEST(SimulatorMarketTest, SymbolsNobodyShowsCatchUpWhenShown) {
     zisim::CMarket market(service, options);
     zisim::CRandom random(3);
     const int symbol = market.DrawSymbol(random);
-    const zimem::MemQuoteFields& fields = service.Symbol(market.Id(symbol).GetString()).mapQuoteFields;
+    const zimem::MemQuoteFields& fields =
+        service.Symbol(market.Id(symbol).GetString()).mapQuoteFields;
     ASSERT_NE(fields.Get(zisim::kFieldOpen), fields.Get(zisim::kFieldPrevClose));
 
     for (int second = 0; second < 90; ++second) {
@@ -238,6 +240,19 @@ TEST(SimulatorMarketTest, SymbolsNobodyShowsCatchUpWhenShown) {
     EXPECT_NEAR(static_cast<double>(market.Trades()), 40 * 2.0 * 100, 40 * 2.0 * 100 * 0.1);
     market.Unwatch(symbol);
     EXPECT_FALSE(market.Watched(symbol));
+}
+
+// A run that will take long says so before it starts; the default run does not.
+TEST(SimulatorEstimateTest, WarnsOfLongRunsOnly) {
+    const zisim::SimOptions defaults;
+    EXPECT_EQ(zisim::LongRunWarning(zisim::EstimateRun(defaults), 1), "");
+    zisim::SimOptions large = defaults;
+    large.nSymbols = 1000000;
+    const zisim::RunEstimate estimate = zisim::EstimateRun(large);
+    EXPECT_GT(estimate.dSetupSeconds, zisim::EstimateRun(defaults).dSetupSeconds * 100);
+    const std::string warning = zisim::LongRunWarning(estimate, 1);
+    EXPECT_NE(warning.find("this run takes about"), std::string::npos) << warning;
+    EXPECT_NE(zisim::LongRunWarning(estimate, 4).find("these 4 sessions take"), std::string::npos);
 }
 
 TEST(SimulatorMessageTest, PayloadsAreLaidOutByteByByte) {
