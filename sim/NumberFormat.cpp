@@ -23,6 +23,10 @@ std::string Grouped(long long value) {
     return fmt::format(GroupingLocale(), "{:L}", value);
 }
 
+std::string ShortSeconds(double seconds) {
+    return seconds < 0.1 ? fmt::format("{:.3f}", seconds) : fmt::format("{:.2f}", seconds);
+}
+
 std::string Bytes(long long bytes) {
     const char* const units[] = {"bytes", "kB", "MB", "GB"};
     double value = static_cast<double>(bytes);

@@ -55,8 +55,8 @@ std::string SimReport::Text(int width) const {
                    Grouped(o.nSymbols), Grouped(o.nWindows), o.nLists, o.nListSize, o.dChurn,
                    o.dKeepShare, o.dRecall, Minutes(o.nMinutes), o.nSeed,
                    MaximumText(o.nMaxUnused));
-    fmt::format_to(line, "wall time {:.2f} s for {} simulated seconds, after {:.2f} s of set-up\n",
-                   dWallSeconds, Grouped(nSimulatedSeconds), dSetupSeconds);
+    fmt::format_to(line, "wall time {:.2f} s for {} simulated seconds, after {} s of set-up\n",
+                   dWallSeconds, Grouped(nSimulatedSeconds), ShortSeconds(dSetupSeconds));
     out += MemoryLine(memory) + "\n";
 
     fmt::format_to(line, "{:<28} {:>12} {:>12}\n", "operation", "calls", "empty");

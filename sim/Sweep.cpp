@@ -135,7 +135,7 @@ std::string CSweep::SymbolTable(const std::vector<SimReport>& runs, int width) {
                                       : std::string("-");
         };
         rows.push_back(
-            {Grouped(r.options.nSymbols), fmt::format("{:.2f}", r.dSetupSeconds),
+            {Grouped(r.options.nSymbols), ShortSeconds(r.dSetupSeconds),
              fmt::format("{:.2f}", r.dWallSeconds), fmt::format("{:.2f}", r.MicrosecondsPerOpen()),
              fmt::format("{:.1f}", r.NanosecondsPerRecord()), Grouped(r.nRecordsSent),
              r.memory.bMeasured ? Bytes(r.memory.nPeakTotal) : std::string("-"),
