@@ -26,6 +26,10 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/ziDadazAru2.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2
   COMPONENT ziDadazAru2_Development)
+# The version header is written into the build tree (platform/CMakeLists.txt).
+install(FILES ${PROJECT_BINARY_DIR}/include/platform/Version.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2/platform
+  COMPONENT ziDadazAru2_Development)
 
 set_target_properties(ziDadazAru2_memservice PROPERTIES EXPORT_NAME memservice)
 install(TARGETS ziDadazAru2 DAZedud ziDadazAru2_memservice
