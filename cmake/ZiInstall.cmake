@@ -1,7 +1,8 @@
 # Install rules and the package: headers under include/ziDadazAru2/ in the source layout (the
 # headers include one another as "platform/String.h"), the library, the stand-in DAZedud, the
 # in-memory service for hosts' own tests, a CMake package with namespaced targets
-# (ziDadazAru2::ziDadazAru2, ziDadazAru2::DAZedud, ziDadazAru2::memservice) and pkg-config files.
+# (ziDadazAru2::ziDadazAru2, ziDadazAru2::DAZedud, ziDadazAru2::memservice), pkg-config files,
+# the licence, and the Debian packages of the two components (ZiPackage.cmake).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -15,13 +16,12 @@ if(NOT CMAKE_INSTALL_INCLUDEDIR STREQUAL "include")
   message(FATAL_ERROR "The targets' install include path is include/ziDadazAru2")
 endif()
 
-foreach(folder platform service stockkey pool proxy module memservice)
+# module/ holds no header of a host's: its application object is the module's own.
+foreach(folder platform service stockkey pool proxy memservice)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2
     COMPONENT ziDadazAru2_Development
-    FILES_MATCHING PATTERN "*.h"
-    # The application object is the module's own, never a host's.
-    PATTERN "ZoRezovEda2ZeApp.h" EXCLUDE)
+    FILES_MATCHING PATTERN "*.h")
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/ziDadazAru2.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2
@@ -66,3 +66,9 @@ foreach(pc ziDadazAru2 ziDadazAru2-memservice)
     DESTINATION ${ZI_INSTALL_PKGCONFIGDIR}
     COMPONENT ziDadazAru2_Development)
 endforeach()
+
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT ziDadazAru2_Runtime)
+
+include(${CMAKE_CURRENT_LIST_DIR}/ZiPackage.cmake)
