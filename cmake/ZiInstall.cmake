@@ -71,4 +71,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
   DESTINATION ${CMAKE_INSTALL_DOCDIR}
   COMPONENT ziDadazAru2_Runtime)
 
-include(${CMAKE_CURRENT_LIST_DIR}/ZiPackage.cmake)
+# CPack writes one configuration per build tree: a parent project that installs this one
+# packages it with its own.
+if(ZI_TOP_LEVEL)
+  include(${CMAKE_CURRENT_LIST_DIR}/ZiPackage.cmake)
+endif()
