@@ -21,7 +21,11 @@ foreach(folder platform service stockkey pool proxy memservice)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2
     COMPONENT ziDadazAru2_Development
-    FILES_MATCHING PATTERN "*.h")
+    FILES_MATCHING PATTERN "*.h"
+    # The in-memory service's own objects are internal: hosts reach them only through the
+    # service interfaces.
+    PATTERN "MemObject.h" EXCLUDE
+    PATTERN "MemObjects.h" EXCLUDE)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/ziDadazAru2.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2
