@@ -4,10 +4,11 @@
 // reaches the failure and gives the normal result. The failing allocation may be the
 // library's, the in-memory service's or the stand-in proxy's. After every run the service has
 // flagged no fault, the proxy's lists agree with the managers', the books and the ledger are
-// as before the call or as the call's header says a failed call leaves them, and once
-// everything is gone the ledger balances with no K-data reference left.
+// as before the call or as the call's header says a failed call leaves them, every manager's
+// index by symbol text agrees with its registry, and once everything is gone the ledger
+// balances with no K-data reference left.
 //
-// Coverage: 45 calls from 16 states in 141 rows, 471 allocation points
+// Coverage: 45 calls from 18 states in 144 rows, 479 allocation points
 // failed. A run records what it tried as properties (sweep_calls, sweep_states, sweep_rows,
 // sweep_allocation_points), and ZI_SWEEP_COVERAGE=1 prints them.
 #include <algorithm>
