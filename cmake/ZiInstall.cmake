@@ -20,8 +20,11 @@ foreach(folder platform service stockkey pool proxy module memservice)
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2
     COMPONENT ziDadazAru2_Development
     FILES_MATCHING PATTERN "*.h"
-    # The application object is the module's own, never a host's.
-    PATTERN "ZoRezovEda2ZeApp.h" EXCLUDE)
+    # The application object is the module's own, never a host's; so are the in-memory
+    # service's objects, which hosts reach only through the service interfaces.
+    PATTERN "ZoRezovEda2ZeApp.h" EXCLUDE
+    PATTERN "MemObject.h" EXCLUDE
+    PATTERN "MemObjects.h" EXCLUDE)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/ziDadazAru2.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2
