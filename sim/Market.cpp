@@ -33,6 +33,50 @@ std::int32_t Saturated(std::int64_t value) {
     return value > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(value);
 }
 
+// A symbol's moving fields, read once for a run of trades and written back after it.
+struct Quote {
+    explicit Quote(zimem::MemQuoteFields& fields)
+        : last(fields[kFieldLast]), high(fields[kFieldHigh]), low(fields[kFieldLow]),
+          bid(fields[kFieldBid]), ask(fields[kFieldAsk]), volume(fields[kFieldVolume]),
+          trades(fields[kFieldTrades]) {}
+
+    void Store(zimem::MemQuoteFields& fields) const {
+        fields[kFieldLast] = last;
+        fields[kFieldHigh] = high;
+        fields[kFieldLow] = low;
+        fields[kFieldBid] = bid;
+        fields[kFieldAsk] = ask;
+        fields[kFieldVolume] = Saturated(volume);
+        fields[kFieldTrades] = Saturated(trades);
+    }
+
+    // One draw makes a whole trade: its step of -2 to 2 spreads, its volume of 1 to 50
+    // lots, whether the book moves with it, and how. True when the book moved.
+    bool Trade(std::uint32_t draw, std::int32_t* lots) {
+        last += (static_cast<std::int32_t>(draw % 5) - 2) * Spread(last);
+        last = std::min(kPriceCeiling, std::max<std::int32_t>(1, last));
+        *lots = static_cast<std::int32_t>(draw / 5 % 50) + 1;
+        volume += *lots;
+        ++trades;
+        high = std::max(high, last);
+        low = std::min(low, last);
+        const bool book = draw / 250 % 2 == 0;
+        if (book)
+            MoveBook(draw / 500);
+        return book;
+    }
+
+    void MoveBook(std::uint32_t draw) {
+        const std::int32_t spread = Spread(last);
+        const std::int32_t under = last - spread * static_cast<std::int32_t>(draw % 2);
+        bid = under > 0 ? under : 0; // 0: nobody bids, and the price shows "--"
+        ask = last + spread * static_cast<std::int32_t>(draw / 2 % 2 + 1);
+    }
+
+    std::int32_t last, high, low, bid, ask;
+    std::int64_t volume, trades;
+};
+
 } // namespace
 
 CMarket::CMarket(zimem::CMemService& service, const SimOptions& options)
@@ -46,8 +90,10 @@ CMarket::CMarket(zimem::CMemService& service, const SimOptions& options)
     }
     m_vecSymbols.reserve(service.Symbols().size());
     // The service keeps its symbols ordered by text, so indexes are in text order.
+    // The records are the service's, written through its public records: take each where the
+    // walk finds it rather than look it up again among a million.
     for (const auto& entry : service.Symbols()) {
-        zimem::MemSymbol& symbol = service.Symbol(entry.first);
+        zimem::MemSymbol& symbol = const_cast<zimem::MemSymbol&>(entry.second);
         m_vecSymbols.push_back(&symbol);
         auto& fields = symbol.mapQuoteFields;
         const std::int32_t last = fields[kFieldLast];
@@ -98,6 +144,7 @@ void CMarket::Watch(int symbol) {
     CatchUp(symbol);
     m_vecWatchSlot[symbol] = static_cast<int>(m_vecWatched.size());
     m_vecWatched.push_back(symbol);
+    m_vecWatchedRate.push_back(TradeRate(symbol));
 }
 
 void CMarket::Unwatch(int symbol) {
@@ -106,8 +153,10 @@ void CMarket::Unwatch(int symbol) {
         return;
     const int last = m_vecWatched.back();
     m_vecWatched[slot] = last;
+    m_vecWatchedRate[slot] = m_vecWatchedRate.back();
     m_vecWatchSlot[last] = slot;
     m_vecWatched.pop_back();
+    m_vecWatchedRate.pop_back();
     m_vecWatchSlot[symbol] = -1;
 }
 
@@ -137,33 +186,30 @@ void CMarket::CatchUp(int symbol) {
 
 void CMarket::Advance(int symbol, int seconds) {
     const int trades = m_random.Poisson(TradeRate(symbol) * seconds);
+    auto& fields = m_vecSymbols[symbol]->mapQuoteFields;
+    Quote quote(fields);
     if (trades == 0) {
         if (m_random.Chance(1.0 - std::pow(1.0 - kBookMovesPerSymbol, seconds)))
-            MoveBook(symbol, m_random.Next());
-        return;
-    }
-    if (trades <= kTradesWalked) {
-        std::int32_t volume = 0;
+            quote.MoveBook(m_random.Next());
+    } else if (trades <= kTradesWalked) {
+        std::int32_t lots = 0;
         for (int i = 0; i < trades; ++i)
-            Trade(symbol, m_random.Next(), &volume);
-        return;
+            quote.Trade(m_random.Next(), &lots);
+    } else {
+        // Many trades at once: their walk's sum, whose spread is that of `trades` steps of
+        // -2 to 2 spreads; the day's range widens to the new price only.
+        const double steps = std::round(m_random.Normal() * std::sqrt(2.0 * trades));
+        const double walked = quote.last + steps * Spread(quote.last);
+        quote.last = static_cast<std::int32_t>(
+            std::min<double>(kPriceCeiling, std::max<double>(1.0, walked)));
+        quote.volume += std::int64_t{trades} * 51 / 2;
+        quote.trades += trades;
+        quote.high = std::max(quote.high, quote.last);
+        quote.low = std::min(quote.low, quote.last);
+        quote.MoveBook(m_random.Next());
     }
-    // Many trades at once: their walk's sum, whose spread is that of `trades` steps of -2 to 2
-    // spreads; the day's range widens to the new price only.
-    auto& fields = m_vecSymbols[symbol]->mapQuoteFields;
-    const std::int32_t before = fields[kFieldLast];
-    const double steps = std::round(m_random.Normal() * std::sqrt(2.0 * trades));
-    const double walked = before + steps * Spread(before);
-    const std::int32_t last =
-        static_cast<std::int32_t>(std::min<double>(kPriceCeiling, std::max<double>(1.0, walked)));
-    fields[kFieldLast] = last;
-    fields[kFieldVolume] =
-        Saturated(static_cast<std::int64_t>(fields[kFieldVolume]) + std::int64_t{trades} * 51 / 2);
-    fields[kFieldHigh] = std::max(fields[kFieldHigh], last);
-    fields[kFieldLow] = std::min(fields[kFieldLow], last);
-    fields[kFieldTrades] = Saturated(static_cast<std::int64_t>(fields[kFieldTrades]) + trades);
+    quote.Store(fields);
     m_nTrades += trades;
-    MoveBook(symbol, m_random.Next());
 }
 
 // --- Seconds ---
@@ -171,69 +217,43 @@ void CMarket::Advance(int symbol, int seconds) {
 void CMarket::Step() {
     m_vecRecords.clear();
     m_vecMoves.clear();
-    for (int symbol : m_vecWatched) {
-        CatchUp(symbol);
-        StepSymbol(symbol);
+    for (std::size_t i = 0; i < m_vecWatched.size(); ++i) {
+        const int symbol = m_vecWatched[i];
+        if (m_vecSynced[symbol] < m_nNow)
+            CatchUp(symbol);
+        StepSymbol(symbol, m_vecWatchedRate[i]);
         m_vecSynced[symbol] = m_nNow + 1;
     }
     ++m_nNow;
     m_nRecords += static_cast<long>(m_vecRecords.size());
 }
 
-void CMarket::StepSymbol(int symbol) {
+void CMarket::StepSymbol(int symbol, double rate) {
     SymbolMove move{symbol, static_cast<int>(m_vecRecords.size()), 0};
-    const int trades = m_random.Poisson(TradeRate(symbol));
+    const int trades = m_random.Poisson(rate);
+    auto& fields = m_vecSymbols[symbol]->mapQuoteFields;
+    Quote quote(fields);
     if (trades == 0) {
         if (!m_random.Chance(kBookMovesPerSymbol))
             return;
-        MoveBook(symbol, m_random.Next()); // a book move only
+        quote.MoveBook(m_random.Next()); // a book move only
+        quote.Store(fields);
         m_vecMoves.push_back(move);
         return;
     }
-    auto& fields = m_vecSymbols[symbol]->mapQuoteFields;
     for (int i = 0; i < trades; ++i) {
-        std::int32_t volume = 0;
-        const bool book = Trade(symbol, m_random.Next(), &volume);
-        m_vecRecords.push_back({kTickTrades, fields[kFieldLast], volume});
+        std::int32_t lots = 0;
+        const bool book = quote.Trade(m_random.Next(), &lots);
+        m_vecRecords.push_back({kTickTrades, quote.last, lots});
         if (book)
-            m_vecRecords.push_back({kTickBook, fields[kFieldBid], fields[kFieldAsk]});
+            m_vecRecords.push_back({kTickBook, quote.bid, quote.ask});
     }
+    quote.Store(fields);
+    m_nTrades += trades;
     if (m_random.Chance(0.25))
         m_vecRecords.push_back({kTickTotals, fields[kFieldTrades], fields[kFieldVolume]});
     move.nCount = static_cast<int>(m_vecRecords.size()) - move.nFirst;
     m_vecMoves.push_back(move);
-}
-
-// One draw makes a whole trade: its step of -2 to 2 spreads, its volume of 1 to 50 lots,
-// whether the book moves with it, and how.
-bool CMarket::Trade(int symbol, std::uint32_t draw, std::int32_t* volume) {
-    auto& fields = m_vecSymbols[symbol]->mapQuoteFields;
-    std::int32_t last = fields[kFieldLast];
-    last += (static_cast<std::int32_t>(draw % 5) - 2) * Spread(last);
-    if (last < 1)
-        last = 1;
-    if (last > kPriceCeiling)
-        last = kPriceCeiling;
-    *volume = static_cast<std::int32_t>(draw / 5 % 50) + 1; // lots
-    fields[kFieldLast] = last;
-    fields[kFieldVolume] = Saturated(static_cast<std::int64_t>(fields[kFieldVolume]) + *volume);
-    fields[kFieldHigh] = std::max(fields[kFieldHigh], last);
-    fields[kFieldLow] = std::min(fields[kFieldLow], last);
-    fields[kFieldTrades] = Saturated(static_cast<std::int64_t>(fields[kFieldTrades]) + 1);
-    ++m_nTrades;
-    const bool book = draw / 250 % 2 == 0;
-    if (book)
-        MoveBook(symbol, draw / 500);
-    return book;
-}
-
-void CMarket::MoveBook(int symbol, std::uint32_t draw) {
-    auto& fields = m_vecSymbols[symbol]->mapQuoteFields;
-    const std::int32_t last = fields[kFieldLast];
-    const std::int32_t spread = Spread(last);
-    const std::int32_t bid = last - spread * static_cast<std::int32_t>(draw % 2);
-    fields[kFieldBid] = bid > 0 ? bid : 0; // 0: nobody bids, and the price shows "--"
-    fields[kFieldAsk] = last + spread * static_cast<std::int32_t>(draw / 2 % 2 + 1);
 }
 
 void CMarket::Sunrise() {

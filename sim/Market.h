@@ -107,13 +107,10 @@ public:
 private:
     // The trades a symbol makes in one second, on average.
     double TradeRate(int symbol) const;
-    void StepSymbol(int symbol);
+    void StepSymbol(int symbol, double rate);
     // The missed seconds up to now, split at each sunrise since.
     void CatchUp(int symbol);
     void Advance(int symbol, int seconds);
-    // Applies one trade to the symbol's fields; true when the book moved with it.
-    bool Trade(int symbol, std::uint32_t draw, std::int32_t* volume);
-    void MoveBook(int symbol, std::uint32_t draw);
     void NewDay(int symbol);
 
     std::vector<zimem::MemSymbol*> m_vecSymbols;
@@ -122,6 +119,7 @@ private:
     std::vector<int> m_vecSynced;    // per symbol: seconds of market time it has moved through
     std::vector<int> m_vecWatchSlot; // per symbol: its place in m_vecWatched, or -1
     std::vector<int> m_vecWatched;
+    std::vector<double> m_vecWatchedRate; // beside m_vecWatched: its symbols' trade rates
     CZipfDistribution m_zipf;
     CRandom m_random;
 
