@@ -83,8 +83,4 @@ void CHeapAccounts::ResetPeaks() {
         g_figures.aPeak[i] = g_figures.aInUse[i];
 }
 
-HeapAccount CHeapAccounts::Open() {
-    return s_open;
-}
-
 } // namespace zisim

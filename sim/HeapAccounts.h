@@ -35,7 +35,6 @@ public:
     static HeapFigures Figures();
     // Peaks start again from what is in use now (for each run of a sweep).
     static void ResetPeaks();
-    static HeapAccount Open();
 
 private:
     friend class CHeapScope;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
@@ -313,14 +312,6 @@ std::string CSweepChart::Svg() const {
                     "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n",
                     kWidth, height, kFont);
     return out + body + "</svg>\n";
-}
-
-bool CSweepChart::Write(const std::string& path) const {
-    std::ofstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    file << Svg();
-    return static_cast<bool>(file);
 }
 
 } // namespace zisim

@@ -8,7 +8,6 @@
 // Owns a copy of the figures it draws; it only writes text.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,8 +21,6 @@ public:
     explicit CSweepChart(const std::vector<SimReport>& runs, SweepOver over = SweepOver::Maxima);
 
     std::string Svg() const;
-    // Writes Svg() to `path`; false when the file cannot be written.
-    bool Write(const std::string& path) const;
 
 private:
     struct Point {
