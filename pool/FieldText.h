@@ -10,20 +10,27 @@
 #include "service/ServiceTypes.h"
 #include "stockkey/MissingValues.h"
 
+inline bool IsTrimmedBlank(char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
+}
+
+// The host's text is compared first, so that a walk leaves most entries at their first byte.
+// A match must then be the field's whole trimmed text: what follows in the field is blanks up
+// to its end or its zero, and the text neither ends in a blank nor holds a zero, as no trimmed
+// field can.
 inline bool FieldTextEquals(const char* field, int width, const CString& text) {
-    int length = 0;
-    while (length < width && field[length] != '\0')
-        ++length;
-    while (length > 0) {
-        const char last = field[length - 1];
-        if (last != ' ' && last != '\t' && last != '\n' && last != '\r' && last != '\v' &&
-            last != '\f')
-            break;
-        --length;
+    const int length = text.GetLength();
+    if (length > width)
+        return false;
+    const char* chars = text.GetString();
+    if (length > 0 && std::memcmp(field, chars, static_cast<std::size_t>(length)) != 0)
+        return false;
+    for (int i = length; i < width && field[i] != '\0'; ++i) {
+        if (!IsTrimmedBlank(field[i]))
+            return false;
     }
-    return text.GetLength() == length &&
-           (length == 0 ||
-            std::memcmp(field, text.GetString(), static_cast<std::size_t>(length)) == 0);
+    return length == 0 || (!IsTrimmedBlank(chars[length - 1]) &&
+                           std::memchr(chars, '\0', static_cast<std::size_t>(length)) == nullptr);
 }
 
 // Whether a text field of an attribute record, as the stock key's GetAttrFieldString gives it,
