@@ -1,20 +1,20 @@
 #include "bench/BenchMeter.h"
 
-#include "bench/AllocationCount.h"
 #include "bench/BenchCheck.h"
 #include "memservice/MemFormatHelper.h"
 #include "memservice/MemService.h"
+#include "testsupport/AllocationHook.h"
 
 CBenchMeter::CBenchMeter(benchmark::State& state, const zimem::CMemService& service,
                          double opsPerIteration, const zimem::CMemFormatHelper* format)
     : m_state(state), m_service(service), m_pFormat(format), m_dOps(opsPerIteration),
       m_nAllocations(0), m_nCalls(ServiceCalls()), m_nFaults(service.Faults().size()) {
     // Read last, so that nothing above is counted.
-    m_nAllocations = zibench::AllocationCount();
+    m_nAllocations = zitest::CAllocationHook::Count();
 }
 
 CBenchMeter::~CBenchMeter() {
-    const std::size_t allocations = zibench::AllocationCount() - m_nAllocations;
+    const long allocations = zitest::CAllocationHook::Count() - m_nAllocations;
     const long calls = ServiceCalls() - m_nCalls;
     const double ops = static_cast<double>(m_state.iterations()) * m_dOps;
     m_state.counters["ops"] = m_dOps;

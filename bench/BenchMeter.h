@@ -33,7 +33,7 @@ private:
     const zimem::CMemService& m_service;
     const zimem::CMemFormatHelper* m_pFormat;
     double m_dOps;
-    std::size_t m_nAllocations;
+    long m_nAllocations;
     long m_nCalls;
     std::size_t m_nFaults;
 };
