@@ -1,16 +1,20 @@
 // A registered symbol list changed to another that shares half of it, and back: what
-// UpdateQuoteListWithData costs at n symbols, and how that grows with n. Every symbol of
-// both lists is registered in the pool with a use of its own (another window shows it), so
-// that the update itself moves use counts and binds nothing. Per update.
+// UpdateQuoteListWithData costs at 500, 5,000 and 50,000 symbols, beside the leanest code
+// that makes the same proxy and service calls. Every symbol of both lists is registered
+// with a use of its own (another window shows it), so that the update itself moves use
+// counts and binds nothing. Per update.
 //
 // list_update_colliding does the same over symbols chosen so that a fixed hash of the diff's
 // former kind (FNV-1a with its halves folded, into a table of the next power of two of at
 // least max(16, 2n) slots) sends them all into the table's first few slots: the worst case
-// that anyone who knew such a hash could pick a list for.
+// that anyone who knew such a hash could pick a list for. It has no baseline; what it shows
+// is that its cost grows as that of ordinary symbols does.
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -18,6 +22,7 @@
 #include "bench/BenchCheck.h"
 #include "bench/BenchMeter.h"
 #include "bench/RegistryMarket.h"
+#include "proxy/DAZedud.h"
 #include "proxy/ProxyRecord.h"
 
 namespace {
@@ -52,16 +57,101 @@ void UpdateBackAndForth(benchmark::State& state, CRegistryMarket& market,
     zibench::Check(state, pool.RemoveQuoteListWithData(number), "the list is removed");
 }
 
+const int kListSizes[] = {500, 5000, 50000};
+const int kProxyFlag = 1;
+const int kProxyMode = 1;
+
+std::vector<std::string> OrdinarySymbols(std::size_t count) {
+    std::vector<std::string> symbols;
+    for (std::size_t i = 0; i < count; ++i)
+        symbols.push_back(CRegistryMarket::SymbolText(static_cast<int>(i)));
+    return symbols;
+}
+
 void ListUpdateLib(benchmark::State& state) {
-    const int size = static_cast<int>(state.range(0));
+    const std::size_t size = static_cast<std::size_t>(state.range(0));
     // The stand-in proxy records every call with its list; start each run with none.
     zqproxy::Reset();
-    CRegistryMarket market(size + size / 2, size + size / 2, false);
-    std::vector<std::string> symbols;
-    for (int i = 0; i < size + size / 2; ++i)
-        symbols.push_back(CRegistryMarket::SymbolText(i));
-    UpdateBackAndForth(state, market, symbols, static_cast<std::size_t>(size));
+    CRegistryMarket market(static_cast<int>(size + size / 2), false);
+    UpdateBackAndForth(state, market, OrdinarySymbols(size + size / 2), size);
     zqproxy::Reset();
+}
+
+// --- The baseline: a hash-set diff ---
+
+std::vector<std::string_view> Split(std::string_view list) {
+    std::vector<std::string_view> tokens;
+    for (std::size_t start = 0; start <= list.size();) {
+        std::size_t end = list.find(',', start);
+        if (end == std::string_view::npos)
+            end = list.size();
+        tokens.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return tokens;
+}
+
+// The lean diff: each list's tokens in a hash set, each token of one list asked of the
+// other's set once, and a use moved in the registry's hash map for each that differs.
+// Proxy first, as the uses follow from what the proxy took.
+bool BaseUpdate(CRegistryMarket::BaseMap& registry, DWORD number, std::string& stored,
+                const std::string& list) {
+    const std::vector<std::string_view> oldTokens = Split(stored);
+    const std::vector<std::string_view> newTokens = Split(list);
+    const std::unordered_set<std::string_view> oldSet(oldTokens.begin(), oldTokens.end(),
+                                                       oldTokens.size());
+    const std::unordered_set<std::string_view> newSet(newTokens.begin(), newTokens.end(),
+                                                       newTokens.size());
+    if (ZQUpdateQuote(number, list.c_str(), kProxyFlag, kProxyMode) == 0)
+        return false;
+    for (std::string_view token : newTokens) {
+        if (oldSet.count(token))
+            continue;
+        CRegistryMarket::BaseMap::iterator found = registry.find(token);
+        if (found != registry.end()) {
+            found->second.pQuote->Update(1);
+            ++found->second.nUses;
+        }
+    }
+    for (std::string_view token : oldTokens) {
+        if (newSet.count(token))
+            continue;
+        CRegistryMarket::BaseMap::iterator found = registry.find(token);
+        if (found != registry.end())
+            --found->second.nUses;
+    }
+    stored = list;
+    return true;
+}
+
+void ListUpdateBase(benchmark::State& state) {
+    const std::size_t size = static_cast<std::size_t>(state.range(0));
+    zqproxy::Reset();
+    CRegistryMarket market(static_cast<int>(size + size / 2), true);
+    const std::vector<std::string> symbols = OrdinarySymbols(size + size / 2);
+    const std::string first = ListText(symbols, 0, size).GetString();
+    const std::string second = ListText(symbols, size / 2, size).GetString();
+    std::string stored = first;
+    const DWORD number = ZQAddQuote(first.c_str(), kProxyFlag, kProxyMode);
+    bool updated = true;
+    {
+        CBenchMeter meter(state, market.Service(), 2);
+        for (auto _ : state) {
+            updated = BaseUpdate(market.Baseline(), number, stored, second) && updated;
+            updated = BaseUpdate(market.Baseline(), number, stored, first) && updated;
+        }
+    }
+    ZQRemoveQuote(number, kProxyMode, kProxyMode);
+    zibench::Check(state, updated, "every update is taken");
+    for (const auto& entry : market.Baseline())
+        updated = entry.second.nUses == 1 && updated;
+    zibench::Check(state, updated, "every use is back where it was");
+    zqproxy::Reset();
+}
+
+void AtEveryListSize(benchmark::internal::Benchmark* benchmark) {
+    for (int size : kListSizes)
+        benchmark->Arg(size);
 }
 
 // --- Symbols that collide under a fixed hash ---
@@ -129,7 +219,7 @@ void ListUpdateCollidingLib(benchmark::State& state) {
     const std::size_t size = static_cast<std::size_t>(state.range(0));
     const std::vector<std::string>& symbols = CollidingSymbols(size);
     zqproxy::Reset();
-    CRegistryMarket market(0, 0, false);
+    CRegistryMarket market(0, false);
     for (const std::string& symbol : symbols) {
         market.Service().AddSymbol(symbol, "Name " + symbol, 2);
         zibench::Check(state, market.Pool().AddPoolStockKey(symbol.c_str(), false, true),
@@ -141,7 +231,8 @@ void ListUpdateCollidingLib(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(ListUpdateLib)->Name("list_update/lib")->Arg(500)->Arg(5000);
+BENCHMARK(ListUpdateLib)->Name("list_update/lib")->Apply(AtEveryListSize);
+BENCHMARK(ListUpdateBase)->Name("list_update/base")->Apply(AtEveryListSize);
 BENCHMARK(ListUpdateCollidingLib)
     ->Name("list_update_colliding/lib")
     ->Arg(500)
