@@ -9,12 +9,12 @@
 // least max(16, 2n) slots) sends them all into the table's first few slots: the worst case
 // that anyone who knew such a hash could pick a list for. It has no baseline; what it shows
 // is that its cost grows as that of ordinary symbols does.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -22,6 +22,7 @@
 #include "bench/BenchCheck.h"
 #include "bench/BenchMeter.h"
 #include "bench/RegistryMarket.h"
+#include "bench/TokenMarks.h"
 #include "proxy/DAZedud.h"
 #include "proxy/ProxyRecord.h"
 
@@ -79,8 +80,12 @@ void ListUpdateLib(benchmark::State& state) {
 
 // --- The baseline: a hash-set diff ---
 
+const unsigned kInOld = 1;
+const unsigned kInNew = 2;
+
 std::vector<std::string_view> Split(std::string_view list) {
     std::vector<std::string_view> tokens;
+    tokens.reserve(static_cast<std::size_t>(std::count(list.begin(), list.end(), ',')) + 1);
     for (std::size_t start = 0; start <= list.size();) {
         std::size_t end = list.find(',', start);
         if (end == std::string_view::npos)
@@ -91,21 +96,22 @@ std::vector<std::string_view> Split(std::string_view list) {
     return tokens;
 }
 
-// The lean diff: each list's tokens in a hash set, each token of one list asked of the
-// other's set once, and a use moved in the registry's hash map for each that differs.
-// Proxy first, as the uses follow from what the proxy took.
+// The lean diff: every token of both lists marked in one hash table with the lists it is in,
+// then a use moved in the registry's hash map for each token in one list only. Proxy first,
+// as the uses follow from what the proxy took.
 bool BaseUpdate(CRegistryMarket::BaseMap& registry, DWORD number, std::string& stored,
                 const std::string& list) {
     const std::vector<std::string_view> oldTokens = Split(stored);
     const std::vector<std::string_view> newTokens = Split(list);
-    const std::unordered_set<std::string_view> oldSet(oldTokens.begin(), oldTokens.end(),
-                                                       oldTokens.size());
-    const std::unordered_set<std::string_view> newSet(newTokens.begin(), newTokens.end(),
-                                                       newTokens.size());
+    CTokenMarks marks(oldTokens.size() + newTokens.size());
+    for (std::string_view token : oldTokens)
+        marks.Mark(token, kInOld);
+    for (std::string_view token : newTokens)
+        marks.Mark(token, kInNew);
     if (ZQUpdateQuote(number, list.c_str(), kProxyFlag, kProxyMode) == 0)
         return false;
     for (std::string_view token : newTokens) {
-        if (oldSet.count(token))
+        if (marks.Marks(token) & kInOld)
             continue;
         CRegistryMarket::BaseMap::iterator found = registry.find(token);
         if (found != registry.end()) {
@@ -114,7 +120,7 @@ bool BaseUpdate(CRegistryMarket::BaseMap& registry, DWORD number, std::string& s
         }
     }
     for (std::string_view token : oldTokens) {
-        if (newSet.count(token))
+        if (marks.Marks(token) & kInNew)
             continue;
         CRegistryMarket::BaseMap::iterator found = registry.find(token);
         if (found != registry.end())
