@@ -24,7 +24,7 @@
 namespace {
 
 const int kSizes[] = {1000, 10000, 100000, 1000000};
-const int kSearchSize = 10000;
+const int kSearchSizes[] = {1000, 10000};
 const int kQuoteUpdateMode = 1;
 
 enum class Draw { Random, Hot, Miss };
@@ -174,13 +174,14 @@ void RegistryMissBase(benchmark::State& state) {
 // --- search: the whole registry walked for the last entry's second text; per entry ---
 
 void SearchLib(benchmark::State& state) {
-    CRegistryMarket& market = CRegistryMarket::Shared(kSearchSize);
+    CRegistryMarket& market = Market(state);
     const CStockkeyPoolMgr2& pool = market.Pool();
-    const CString text(CRegistryMarket::SecondText(kSearchSize - 1).c_str());
-    const CString last(CRegistryMarket::SymbolText(kSearchSize - 1).c_str());
+    const int size = market.Registered();
+    const CString text(CRegistryMarket::SecondText(size - 1).c_str());
+    const CString last(CRegistryMarket::SymbolText(size - 1).c_str());
     zibench::Check(state, pool.Search(text) == pool.GetPoolStockKey(last),
                    "the search finds the last entry");
-    CBenchMeter meter(state, market.Service(), kSearchSize);
+    CBenchMeter meter(state, market.Service(), size);
     for (auto _ : state)
         benchmark::DoNotOptimize(pool.Search(text));
 }
@@ -210,18 +211,24 @@ VUZorodir::IStockKey* BaseSearch(const std::vector<VUZorodir::IStockKey*>& keys,
 }
 
 void SearchBase(benchmark::State& state) {
-    CRegistryMarket& market = CRegistryMarket::Shared(kSearchSize);
+    CRegistryMarket& market = Market(state);
     const std::vector<VUZorodir::IStockKey*>& keys = market.OrderedKeys();
-    const std::string text = CRegistryMarket::SecondText(kSearchSize - 1);
+    const int size = market.Registered();
+    const std::string text = CRegistryMarket::SecondText(size - 1);
     zibench::Check(state, BaseSearch(keys, text.c_str(), text.size()) == keys.back(),
                    "the search finds the last entry");
-    CBenchMeter meter(state, market.Service(), kSearchSize);
+    CBenchMeter meter(state, market.Service(), size);
     for (auto _ : state)
         benchmark::DoNotOptimize(BaseSearch(keys, text.c_str(), text.size()));
 }
 
 void AtEverySize(benchmark::internal::Benchmark* benchmark) {
     for (int size : kSizes)
+        benchmark->Arg(size);
+}
+
+void AtSearchSizes(benchmark::internal::Benchmark* benchmark) {
+    for (int size : kSearchSizes)
         benchmark->Arg(size);
 }
 
@@ -241,5 +248,5 @@ BENCHMARK(RegistryHitLib)->Name("registry_hit/lib/random")->Apply(AtEverySize);
 BENCHMARK(RegistryHitBase)->Name("registry_hit/base/random")->Apply(AtEverySize);
 BENCHMARK(RegistryMissLib)->Name("registry_miss/lib/spread")->Apply(AtEverySize);
 BENCHMARK(RegistryMissBase)->Name("registry_miss/base/spread")->Apply(AtEverySize);
-BENCHMARK(SearchLib)->Name("search/lib");
-BENCHMARK(SearchBase)->Name("search/base");
+BENCHMARK(SearchLib)->Name("search/lib")->Apply(AtSearchSizes);
+BENCHMARK(SearchBase)->Name("search/base")->Apply(AtSearchSizes);
