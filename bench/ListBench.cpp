@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <string>
 #include <string_view>
@@ -69,12 +70,16 @@ std::vector<std::string> OrdinarySymbols(std::size_t count) {
     return symbols;
 }
 
+// Every symbol of the two lists of `size`, registered, with the baseline's registry beside.
+CRegistryMarket& ListMarket(std::size_t size) {
+    return CRegistryMarket::Shared(static_cast<int>(size + size / 2));
+}
+
 void ListUpdateLib(benchmark::State& state) {
     const std::size_t size = static_cast<std::size_t>(state.range(0));
     // The stand-in proxy records every call with its list; start each run with none.
     zqproxy::Reset();
-    CRegistryMarket market(static_cast<int>(size + size / 2), false);
-    UpdateBackAndForth(state, market, OrdinarySymbols(size + size / 2), size);
+    UpdateBackAndForth(state, ListMarket(size), OrdinarySymbols(size + size / 2), size);
     zqproxy::Reset();
 }
 
@@ -133,7 +138,7 @@ bool BaseUpdate(CRegistryMarket::BaseMap& registry, DWORD number, std::string& s
 void ListUpdateBase(benchmark::State& state) {
     const std::size_t size = static_cast<std::size_t>(state.range(0));
     zqproxy::Reset();
-    CRegistryMarket market(static_cast<int>(size + size / 2), true);
+    CRegistryMarket& market = ListMarket(size);
     const std::vector<std::string> symbols = OrdinarySymbols(size + size / 2);
     const std::string first = ListText(symbols, 0, size).GetString();
     const std::string second = ListText(symbols, size / 2, size).GetString();
@@ -153,6 +158,60 @@ void ListUpdateBase(benchmark::State& state) {
         updated = entry.second.nUses == 1 && updated;
     zibench::Check(state, updated, "every use is back where it was");
     zqproxy::Reset();
+}
+
+// --- Both sides in turn ---
+
+double ThreadCpuNs() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+// list_update/pair: one update back and forth by each side in turn, each timed on the
+// thread's CPU clock, the side that goes first alternating. An update of 50,000 symbols
+// misses the cache at every lookup, so its time moves with what the machine's other cores
+// do to the shared cache; two updates a few milliseconds apart meet the same load, and the
+// median of the ratios of such pairs is what the verdict takes.
+void ListUpdatePair(benchmark::State& state) {
+    const std::size_t size = static_cast<std::size_t>(state.range(0));
+    zqproxy::Reset();
+    CRegistryMarket& market = ListMarket(size);
+    CStockkeyPoolMgr2& pool = market.Pool();
+    const std::vector<std::string> symbols = OrdinarySymbols(size + size / 2);
+    const CString first = ListText(symbols, 0, size);
+    const CString second = ListText(symbols, size / 2, size);
+    const std::string firstText = first.GetString();
+    const std::string secondText = second.GetString();
+    const DWORD number = pool.AddQuoteListWithData(first, true, true);
+    std::string stored = firstText;
+    const DWORD baseNumber = ZQAddQuote(firstText.c_str(), kProxyFlag, kProxyMode);
+    std::vector<double> ratios;
+    bool updated = true;
+    for (auto _ : state) {
+        const bool libraryFirst = ratios.size() % 2 == 0;
+        double spent[2] = {0, 0}; // library, baseline
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool library = (turn == 0) == libraryFirst;
+            const double start = ThreadCpuNs();
+            if (library) {
+                updated = pool.UpdateQuoteListWithData(number, second, true, true) && updated;
+                updated = pool.UpdateQuoteListWithData(number, first, true, true) && updated;
+            } else {
+                updated = BaseUpdate(market.Baseline(), baseNumber, stored, secondText) && updated;
+                updated = BaseUpdate(market.Baseline(), baseNumber, stored, firstText) && updated;
+            }
+            spent[library ? 0 : 1] = ThreadCpuNs() - start;
+        }
+        ratios.push_back(spent[1] > 0 ? spent[0] / spent[1] : 0.0);
+    }
+    ZQRemoveQuote(baseNumber, kProxyMode, kProxyMode);
+    zibench::Check(state, updated && pool.RemoveQuoteListWithData(number), "every update is taken");
+    zqproxy::Reset();
+    if (ratios.empty())
+        return;
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    state.counters["pair_ratio"] = ratios[ratios.size() / 2];
 }
 
 void AtEveryListSize(benchmark::internal::Benchmark* benchmark) {
@@ -225,13 +284,7 @@ void ListUpdateCollidingLib(benchmark::State& state) {
     const std::size_t size = static_cast<std::size_t>(state.range(0));
     const std::vector<std::string>& symbols = CollidingSymbols(size);
     zqproxy::Reset();
-    CRegistryMarket market(0, false);
-    for (const std::string& symbol : symbols) {
-        market.Service().AddSymbol(symbol, "Name " + symbol, 2);
-        zibench::Check(state, market.Pool().AddPoolStockKey(symbol.c_str(), false, true),
-                       "registering a symbol");
-    }
-    UpdateBackAndForth(state, market, symbols, size);
+    UpdateBackAndForth(state, CRegistryMarket::Shared("colliding", symbols), symbols, size);
     zqproxy::Reset();
 }
 
@@ -239,6 +292,8 @@ void ListUpdateCollidingLib(benchmark::State& state) {
 
 BENCHMARK(ListUpdateLib)->Name("list_update/lib")->Apply(AtEveryListSize);
 BENCHMARK(ListUpdateBase)->Name("list_update/base")->Apply(AtEveryListSize);
+// Longer runs than the others: at 50,000 one turn of both sides takes over 0.1 s.
+BENCHMARK(ListUpdatePair)->Name("list_update/pair")->Apply(AtEveryListSize)->MinTime(0.5);
 BENCHMARK(ListUpdateCollidingLib)
     ->Name("list_update_colliding/lib")
     ->Arg(500)

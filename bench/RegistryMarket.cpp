@@ -11,8 +11,10 @@ namespace {
 
 const int kRegisteredPerMiss = 8;
 
-std::map<int, std::unique_ptr<CRegistryMarket>>& SharedMarkets() {
-    static std::map<int, std::unique_ptr<CRegistryMarket>> markets;
+typedef std::pair<std::string, int> MarketName;
+
+std::map<MarketName, std::unique_ptr<CRegistryMarket>>& SharedMarkets() {
+    static std::map<MarketName, std::unique_ptr<CRegistryMarket>> markets;
     return markets;
 }
 
@@ -51,6 +53,15 @@ CRegistryMarket::CRegistryMarket(int registered, bool withBaseline) : m_nRegiste
         m_vecOrdered.push_back(m_mapBaseline.at(*text).pKey);
 }
 
+CRegistryMarket::CRegistryMarket(const std::vector<std::string>& symbols)
+    : m_nRegistered(static_cast<int>(symbols.size())) {
+    m_pool.Init(&m_service);
+    for (const std::string& symbol : symbols) {
+        m_service.AddSymbol(symbol, "Name " + symbol, 2);
+        zibench::Check(m_pool.AddPoolStockKey(symbol.c_str(), false, true), "registering a symbol");
+    }
+}
+
 CRegistryMarket::~CRegistryMarket() {
     for (const auto& entry : m_mapBaseline) {
         if (entry.second.pQuote)
@@ -64,9 +75,18 @@ CRegistryMarket::~CRegistryMarket() {
 }
 
 CRegistryMarket& CRegistryMarket::Shared(int registered) {
-    std::unique_ptr<CRegistryMarket>& market = SharedMarkets()[registered];
+    std::unique_ptr<CRegistryMarket>& market = SharedMarkets()[MarketName("", registered)];
     if (!market)
         market.reset(new CRegistryMarket(registered, true));
+    return *market;
+}
+
+CRegistryMarket& CRegistryMarket::Shared(const std::string& name,
+                                         const std::vector<std::string>& symbols) {
+    std::unique_ptr<CRegistryMarket>& market =
+        SharedMarkets()[MarketName(name, static_cast<int>(symbols.size()))];
+    if (!market)
+        market.reset(new CRegistryMarket(symbols));
     return *market;
 }
 

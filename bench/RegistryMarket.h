@@ -35,6 +35,9 @@ public:
     // the baseline's registry when `withBaseline`), and `registered / 8` unregistered ones
     // named as MissText gives.
     CRegistryMarket(int registered, bool withBaseline);
+    // Exactly `symbols`, each with a second text "Name <symbol>" and one use in the pool; no
+    // baseline and no unregistered symbols.
+    explicit CRegistryMarket(const std::vector<std::string>& symbols);
     ~CRegistryMarket();
 
     CRegistryMarket(const CRegistryMarket&) = delete;
@@ -43,6 +46,9 @@ public:
     // One market with a baseline per size, built on first use and kept until ReleaseShared,
     // so that the large ones are built once for all the runs of every benchmark.
     static CRegistryMarket& Shared(int registered);
+    // The same for a market of exactly `symbols`, kept under `name`.
+    static CRegistryMarket& Shared(const std::string& name,
+                                   const std::vector<std::string>& symbols);
     static void ReleaseShared();
 
     // The identifier of the registered symbol at `index`, its second attribute text, and
