@@ -1,7 +1,8 @@
 # Install rules and the package: headers under include/ziDadazAru2/ in the source layout (the
 # headers include one another as "platform/String.h"), the library, the stand-in DAZedud, the
 # in-memory service for hosts' own tests, a CMake package with namespaced targets
-# (ziDadazAru2::ziDadazAru2, ziDadazAru2::DAZedud, ziDadazAru2::memservice) and pkg-config files.
+# (ziDadazAru2::ziDadazAru2, ziDadazAru2::DAZedud, ziDadazAru2::memservice), pkg-config files,
+# the licence, and the Debian packages of the two components (ZiPackage.cmake).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -15,16 +16,23 @@ if(NOT CMAKE_INSTALL_INCLUDEDIR STREQUAL "include")
   message(FATAL_ERROR "The targets' install include path is include/ziDadazAru2")
 endif()
 
-foreach(folder platform service stockkey pool proxy module memservice)
+# module/ holds no header of a host's: its application object is the module's own.
+foreach(folder platform service stockkey pool proxy memservice)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2
     COMPONENT ziDadazAru2_Development
     FILES_MATCHING PATTERN "*.h"
-    # The application object is the module's own, never a host's.
-    PATTERN "ZoRezovEda2ZeApp.h" EXCLUDE)
+    # The in-memory service's own objects are internal: hosts reach them only through the
+    # service interfaces.
+    PATTERN "MemObject.h" EXCLUDE
+    PATTERN "MemObjects.h" EXCLUDE)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/ziDadazAru2.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2
+  COMPONENT ziDadazAru2_Development)
+# The version header is written into the build tree (platform/CMakeLists.txt).
+install(FILES ${PROJECT_BINARY_DIR}/include/platform/Version.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2/platform
   COMPONENT ziDadazAru2_Development)
 
 set_target_properties(ziDadazAru2_memservice PROPERTIES EXPORT_NAME memservice)
@@ -62,3 +70,13 @@ foreach(pc ziDadazAru2 ziDadazAru2-memservice)
     DESTINATION ${ZI_INSTALL_PKGCONFIGDIR}
     COMPONENT ziDadazAru2_Development)
 endforeach()
+
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT ziDadazAru2_Runtime)
+
+# CPack writes one configuration per build tree: a parent project that installs this one
+# packages it with its own.
+if(ZI_TOP_LEVEL)
+  include(${CMAKE_CURRENT_LIST_DIR}/ZiPackage.cmake)
+endif()

@@ -9,7 +9,7 @@
 namespace zimem {
 
 CMemObject::CMemObject(CMemService& service, MemSymbol& symbol, const char* kind, int number)
-    : m_service(service), m_symbol(symbol), m_pszKind(kind), m_nNumber(number), m_nRefs(1),
+    : m_pService(&service), m_symbol(symbol), m_pszKind(kind), m_nNumber(number), m_nRefs(1),
       m_nSlot(0) {}
 
 CMemObject::~CMemObject() = default;
@@ -24,33 +24,33 @@ const std::string& CMemObject::Name() const {
 }
 
 void CMemObject::Touch(Op op) const {
-    if (m_service.Check(*this, op))
-        m_service.WriteLog(*this, op, "");
+    if (m_pService->Check(*this, op))
+        m_pService->WriteLog(*this, op, "");
 }
 
 void CMemObject::Touch(Op op, const char* format, ...) const {
-    if (!m_service.Check(*this, op))
+    if (!m_pService->Check(*this, op))
         return;
     char args[128];
     va_list list;
     va_start(list, format);
     std::vsnprintf(args, sizeof args, format, list);
     va_end(list);
-    m_service.WriteLog(*this, op, args);
+    m_pService->WriteLog(*this, op, args);
 }
 
 bool CMemObject::Refused(Op op) const {
-    return m_service.ShouldRefuse(op, m_symbol);
+    return m_pService->ShouldRefuse(op, m_symbol);
 }
 
 void CMemObject::DropReference() {
     Touch(Op::Release);
     if (m_nRefs <= 0) {
-        m_service.Flag("double release of " + Name());
+        m_pService->Flag("double release of " + Name());
         return;
     }
     --m_nRefs;
-    m_service.Released(*this);
+    m_pService->Released(*this);
 }
 
 } // namespace zimem

@@ -1,6 +1,7 @@
 // CMemObject: what every object of the in-memory service shares: its name in the call log,
 // its count of outstanding references, and the checks that feed the service's ledger (a
 // release of a reference that is not held, or any call once all references are gone).
+// Internal to the service: not installed, never included by hosts.
 #pragma once
 
 #include <cstddef>
@@ -38,10 +39,12 @@ protected:
     // Gives back one reference, flagging one that is not held.
     void DropReference();
 
-    CMemService& m_service;
+    // The service whose books count this object: the one that made it, or the orphanage
+    // once that one is destroyed while the object is still held.
+    CMemService* m_pService;
 
 private:
-    friend class CMemService; // keeps m_nSlot
+    friend class CMemService; // keeps m_nSlot, and hands the object on
 
     MemSymbol& m_symbol;
     const char* m_pszKind;

@@ -61,7 +61,7 @@ std::int32_t CMemStockKey::IsMyID(const char* id) {
     Touch(Op::IsMyID, "%s", id ? id : "(null)");
     if (Refused(Op::IsMyID) || !id)
         return 0;
-    MemSymbol* named = m_service.FindSymbol(id);
+    MemSymbol* named = m_pService->FindSymbol(id);
     return named == &Symbol() ? 1 : 0;
 }
 
@@ -69,21 +69,21 @@ VUZorodir::ISymbolQuote* CMemStockKey::GetQuote() {
     Touch(Op::GetQuote);
     if (Refused(Op::GetQuote))
         return nullptr;
-    return m_service.Make<CMemQuote>(Symbol());
+    return m_pService->Make<CMemQuote>(Symbol());
 }
 
 VUZorodir::ISymbolTick* CMemStockKey::GetTick(std::int32_t tickId) {
     Touch(Op::GetTick, "%d", tickId);
     if (Refused(Op::GetTick))
         return nullptr;
-    return m_service.Make<CMemTick>(Symbol(), tickId);
+    return m_pService->Make<CMemTick>(Symbol(), tickId);
 }
 
 VUZorodir::ISymbolInstantKData* CMemStockKey::GetKData(std::int32_t kind, std::int32_t freq) {
     Touch(Op::GetKData, "%d, %d", kind, freq);
     if (Refused(Op::GetKData))
         return nullptr;
-    return m_service.Make<CMemKData>(Symbol(), freq);
+    return m_pService->Make<CMemKData>(Symbol(), freq);
 }
 
 std::int32_t CMemStockKey::GetDBLotSize(VUZorodir::FREQ_TYPE freq) {

@@ -1,6 +1,10 @@
 // The objects that the in-memory service hands out: one per Get call, each holding one
-// reference. They read and write their symbol's MemSymbol record.
+// reference. They read and write their symbol's MemSymbol record. Internal to the service:
+// not installed, never included by hosts.
 #pragma once
+
+#include <memory>
+#include <utility>
 
 #include "memservice/MemObject.h"
 #include "memservice/MemService.h"
@@ -60,5 +64,14 @@ public:
 private:
     MemKDataSeries& m_series;
 };
+
+template <typename T, typename... Args> T* CMemService::Make(Args&&... args) {
+    std::unique_ptr<T> object(new T(*this, std::forward<Args>(args)...));
+    T* raw = object.get();
+    Keep(std::move(object));
+    // Counted once the service holds it: running out of memory before then hands out nothing.
+    Acquired();
+    return raw;
+}
 
 } // namespace zimem

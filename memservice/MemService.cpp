@@ -1,6 +1,9 @@
 #include "memservice/MemService.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <sstream>
@@ -19,8 +22,20 @@ const std::size_t kDefaultQuarantine = 1 << 16;
 #if defined(__GNUC__)
 __attribute__((noinline, cold))
 #endif
-void FlagCallAfterRelease(CMemService& service, const CMemObject& object, Op op) {
-    service.Flag("call after release: " + object.Name() + ": " + OpName(op));
+void FlagCallAfterRelease(std::vector<std::string>& faults, const CMemObject& object, Op op) {
+    faults.push_back("call after release: " + object.Name() + ": " + OpName(op));
+}
+
+std::atomic<long> g_nDestroyedWithReferences{0};
+
+// Neither is ever destroyed: what they keep may still be called during the process's exit.
+CMemService& Heir() {
+    static CMemService* heir = new CMemService();
+    return *heir;
+}
+std::deque<std::map<std::string, MemSymbol>>& OrphanedMarkets() {
+    static auto* markets = new std::deque<std::map<std::string, MemSymbol>>();
+    return *markets;
 }
 
 void CopyText(char* field, std::size_t width, const std::string& text) {
@@ -35,7 +50,51 @@ CMemService::CMemService()
       m_nAcquisitions(0), m_aCalls(), m_bLog(false), m_bAnyRefusal(false), m_dRandomRefusal(0.0),
       m_bAnyCallBack(false), m_nCallBacksRun(0) {}
 
-CMemService::~CMemService() = default;
+CMemService::~CMemService() {
+    if (m_nOutstanding > 0)
+        Orphan();
+}
+
+long CMemService::DestroyedWithReferences() {
+    return g_nDestroyedWithReferences.load();
+}
+
+const CMemService& CMemService::Orphanage() {
+    return Heir();
+}
+
+void CMemService::Orphan() noexcept {
+    ++g_nDestroyedWithReferences;
+    CMemService& heir = Heir();
+    // Before anything that can fail: no object may point back here any more.
+    for (auto& live : m_vecLive) {
+        if (live)
+            live->m_pService = &heir;
+    }
+    for (auto& retired : m_retired)
+        retired->m_pService = &heir;
+    try {
+        std::fprintf(stderr,
+                     "zimem::CMemService destroyed while references are outstanding (it must "
+                     "outlive every stock key and manager bound to it); the objects still held "
+                     "go to the orphanage:\n%s",
+                     Report().c_str());
+        // A map's elements keep their addresses when it moves: the objects' symbols stay.
+        OrphanedMarkets().push_back(std::move(m_mapSymbols));
+        for (auto& live : m_vecLive) {
+            if (!live)
+                continue;
+            heir.m_nOutstanding += live->References();
+            heir.Keep(std::move(live));
+        }
+        for (auto& retired : m_retired)
+            heir.m_retired.push_back(std::move(retired));
+    } catch (...) {
+        // The objects would be freed under the host's feet: stop here instead.
+        std::fputs("zimem::CMemService: no memory to keep the objects still held\n", stderr);
+        std::abort();
+    }
+}
 
 VUZorodir::IStockKey* CMemService::GetStockKey(const char* symbolId) {
     ++m_aCalls[static_cast<int>(Op::GetStockKey)];
@@ -208,7 +267,7 @@ std::vector<std::string> CMemService::TakeLog() {
 bool CMemService::Check(const CMemObject& object, Op op) {
     ++m_aCalls[static_cast<int>(op)];
     if (op != Op::Release && object.References() <= 0)
-        FlagCallAfterRelease(*this, object, op);
+        FlagCallAfterRelease(m_vecFaults, object, op);
     if (m_bAnyCallBack)
         RunCallBack(op, object.Symbol().strId);
     return m_bLog;

@@ -13,6 +13,18 @@
 //
 // Released objects stay in memory for a while (a quarantine), so that a late call on one is
 // flagged rather than undefined.
+//
+// The service must outlive every stock key and pool manager bound to it: destroy them (or
+// let them go out of scope) first, then check Balanced(), then let the service go. A service
+// destroyed while references are still outstanding says so: it writes its Report() to
+// standard error, counts itself in DestroyedWithReferences(), and hands the objects still
+// held, with their symbols' data, to the Orphanage(), a service that is never destroyed.
+// The host's later calls and releases on them are then counted there instead of touching
+// freed memory.
+//
+// What changes the books: the objects' own calls (references, the call log, refusals and
+// callbacks used up); the set-up calls below. Everything else only reads. One thread at a
+// time, the orphanage included.
 #pragma once
 
 #include <cstdint>
@@ -78,7 +90,6 @@ public:
     const std::vector<std::string>& Log() const { return m_vecLog; }
     std::vector<std::string> TakeLog();
     void ClearLog() { m_vecLog.clear(); }
-    void AddLogLine(const std::string& line) { m_vecLog.push_back(line); }
 
     // --- Refusals ---
     // The next `times` calls of `op` fail (-1: every call), for `symbolId` only when given.
@@ -101,17 +112,33 @@ public:
     // Callbacks run so far.
     long CallBacksRun() const { return m_nCallBacksRun; }
 
-    // --- For the service's own objects ---
+    // --- Destroyed too early ---
+    // Services destroyed in this process so far while references were outstanding.
+    static long DestroyedWithReferences();
+    // Where the objects of those services went: its ledger counts their references, and
+    // flags faults on them, as the service they came from would have.
+    static const CMemService& Orphanage();
+
+private:
+    // The calls of the service's own objects (memservice/MemObject.h, MemObjects.h, the
+    // format helper's log), which hosts never make.
+    friend class CMemObject;
+    friend class CMemStockKey;
+    friend class CMemFormatHelper;
     bool ShouldRefuse(Op op, const MemSymbol& symbol);
     void Flag(const std::string& fault) { m_vecFaults.push_back(fault); }
     void Acquired();
     void Released(const CMemObject& object);
+    // Makes an object with one reference, in the books (memservice/MemObjects.h).
     template <typename T, typename... Args> T* Make(Args&&... args);
     // Counts a call on `object` and flags one after its release; true when the log is on.
     bool Check(const CMemObject& object, Op op);
     void WriteLog(const CMemObject& object, Op op, const char* args);
+    void AddLogLine(const std::string& line) { m_vecLog.push_back(line); }
 
-private:
+    // Hands the objects still held, and the symbols they read, to the orphanage.
+    void Orphan() noexcept;
+
     bool ShouldRefuse(Op op, const std::string& symbolId);
     void RunCallBack(Op op, const std::string& symbolId);
 
@@ -157,14 +184,5 @@ private:
     bool m_bAnyCallBack;
     long m_nCallBacksRun;
 };
-
-template <typename T, typename... Args> T* CMemService::Make(Args&&... args) {
-    std::unique_ptr<T> object(new T(*this, std::forward<Args>(args)...));
-    T* raw = object.get();
-    Keep(std::move(object));
-    // Counted once the service holds it: running out of memory before then hands out nothing.
-    Acquired();
-    return raw;
-}
 
 } // namespace zimem

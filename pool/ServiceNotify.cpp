@@ -46,7 +46,7 @@ LONG CStockkeyPoolMgr2::DoZQSDataNotify(UINT message, LONG_PTR data) {
         std::memcpy(text, payload + kListedOffset + kListedStride * i, kListedStride);
         CString symbolId(text);
         symbolId.TrimRight();
-        if (m_mapPool.find(symbolId) != m_mapPool.end())
+        if (m_mapPoolIndex.Find(symbolId))
             call.Nested([&] { return RenewPoolStockKey(symbolId); });
     }
     return 1;

@@ -1,5 +1,6 @@
 #include "pool/StockkeyPoolMgr2.h"
 
+#include <cassert>
 #include <new>
 #include <optional>
 
@@ -42,7 +43,11 @@ CStockkeyPoolMgr2::CStockkeyPoolMgr2() : CStockkeyPoolMgr2(0) {}
 
 CStockkeyPoolMgr2::CStockkeyPoolMgr2(const CStockkeyPoolMgr2& other)
     : m_pService(nullptr), m_mapPool(other.m_mapPool), m_spUnusedPool(other.m_spUnusedPool),
-      m_mapQuoteList(other.m_mapQuoteList) {}
+      m_mapQuoteList(other.m_mapQuoteList) {
+    m_mapPoolIndex.Reserve(m_mapPool.size());
+    for (auto entry = m_mapPool.begin(); entry != m_mapPool.end(); ++entry)
+        m_mapPoolIndex.Insert(entry);
+}
 
 CStockkeyPoolMgr2& CStockkeyPoolMgr2::operator=(const CStockkeyPoolMgr2& other) {
     if (this == &other || UnderWay(*m_spUnusedPool))
@@ -60,6 +65,7 @@ void CStockkeyPoolMgr2::swap(CStockkeyPoolMgr2& other) {
     if (UnderWay(*m_spUnusedPool) || UnderWay(*other.m_spUnusedPool))
         return;
     m_mapPool.swap(other.m_mapPool);
+    m_mapPoolIndex.Swap(other.m_mapPoolIndex);
     m_spUnusedPool.swap(other.m_spUnusedPool);
     m_mapQuoteList.swap(other.m_mapQuoteList);
 }
@@ -70,8 +76,9 @@ CStockkeyPoolMgr2::~CStockkeyPoolMgr2() {
     CPoolCall call(m_spUnusedPool->CallsUnderWay());
     if (m_spUnusedPool.use_count() == 1)
         m_spUnusedPool->Clear();
-    std::map<CString, boost::shared_ptr<CStockKeyProxy>> entries;
+    PoolMap entries;
     entries.swap(m_mapPool);
+    m_mapPoolIndex.Clear();
     entries.clear();
 }
 
@@ -117,25 +124,29 @@ bool CStockkeyPoolMgr2::AddPoolStockKey(const CString& symbolId, bool keep, bool
     if (symbolId.IsEmpty() || !m_pService || UnderWay(*m_spUnusedPool))
         return false;
     CPoolCall call(m_spUnusedPool->CallsUnderWay());
-    auto found = m_mapPool.find(symbolId);
-    if (found != m_mapPool.end()) {
+    if (const PoolMap::iterator* found = m_mapPoolIndex.Find(symbolId)) {
+        CStockKeyProxy& entry = *(*found)->second;
         // Refreshed first: a quote bound now may run out of memory, and the use is not
         // counted then.
-        found->second->GetStockKey()->UpdateQuote();
-        found->second->AddUse();
+        entry.GetStockKey()->UpdateQuote();
+        entry.AddUse();
         return true;
     }
-    // The entry and its registry node are made first: running out of memory then leaves the
-    // store and the service as they were. The node goes in once the stock key is bound.
-    std::map<CString, boost::shared_ptr<CStockKeyProxy>> made;
+    // The entry, its registry node and its room in the index are made first: running out of
+    // memory then leaves the store and the service as they were. The node goes in once the
+    // stock key is bound, into the map and the index by steps that cannot fail.
+    PoolMap made;
     made.emplace(symbolId, boost::make_shared<CStockKeyProxy>(keep));
     auto node = made.extract(made.begin());
+    m_mapPoolIndex.Reserve(m_mapPool.size() + 1);
     boost::shared_ptr<CStockKey2> stockKey = CreateStockKey(symbolId, createFlag);
     if (!stockKey)
         return false;
     RefreshNewStockKey(*m_spUnusedPool, stockKey);
     node.mapped()->SetStockKeyPtr(stockKey);
-    m_mapPool.insert(std::move(node));
+    const auto placed = m_mapPool.insert(std::move(node));
+    assert(placed.inserted); // nothing called back could add the symbol: it was refused
+    m_mapPoolIndex.Insert(placed.position);
     return true;
 }
 
@@ -143,9 +154,10 @@ bool CStockkeyPoolMgr2::DelPoolStockKey(const CString& symbolId) {
     if (symbolId.IsEmpty() || UnderWay(*m_spUnusedPool))
         return false;
     CPoolCall call(m_spUnusedPool->CallsUnderWay());
-    auto found = m_mapPool.find(symbolId);
-    if (found == m_mapPool.end())
+    const PoolMap::iterator* indexed = m_mapPoolIndex.Find(symbolId);
+    if (!indexed)
         return true;
+    const PoolMap::iterator found = *indexed;
     CStockKeyProxy& entry = *found->second;
     if (entry.m_bKeep || entry.m_nUseCount > 1) {
         entry.DropUse();
@@ -156,6 +168,7 @@ bool CStockkeyPoolMgr2::DelPoolStockKey(const CString& symbolId) {
     boost::shared_ptr<CStockKey2> stockKey = entry.GetStockKeyPtr();
     m_spUnusedPool->PutStockKey(stockKey);
     entry.DropUse(); // managers copied from this one share the entry
+    m_mapPoolIndex.Erase(found);
     m_mapPool.erase(found);
     return true;
 }
@@ -174,8 +187,8 @@ bool CStockkeyPoolMgr2::DelPoolStockKey(CStockKey2* stockKey) {
 CStockKey2* CStockkeyPoolMgr2::GetPoolStockKey(const CString& symbolId) const {
     if (symbolId.IsEmpty())
         return nullptr;
-    auto found = m_mapPool.find(symbolId);
-    return found == m_mapPool.end() ? nullptr : found->second->GetStockKey();
+    const PoolMap::iterator* found = m_mapPoolIndex.Find(symbolId);
+    return found ? (*found)->second->GetStockKey() : nullptr;
 }
 
 CStockKey2* CStockkeyPoolMgr2::Search(const CString& attrText) const {
@@ -196,8 +209,8 @@ LONG CStockkeyPoolMgr2::UseCount(CStockKey2* stockKey) const {
     CString symbolId = stockKey->GetAttrFieldString(1, 7, -1);
     if (symbolId.IsEmpty())
         return 0;
-    auto found = m_mapPool.find(symbolId);
-    return found == m_mapPool.end() ? 0 : found->second->m_nUseCount;
+    const PoolMap::iterator* found = m_mapPoolIndex.Find(symbolId);
+    return found ? (*found)->second->m_nUseCount : 0;
 }
 
 std::vector<CString> CStockkeyPoolMgr2::GetTokens(const CString& text, char separator) const {
@@ -236,8 +249,9 @@ void CStockkeyPoolMgr2::ClearPoolStockKey() {
     CPoolCall call(m_spUnusedPool->CallsUnderWay());
     // The registry's stock keys, then the store's, each released once its map is empty, so
     // that what their releases call back sees it so.
-    std::map<CString, boost::shared_ptr<CStockKeyProxy>> entries;
+    PoolMap entries;
     entries.swap(m_mapPool);
+    m_mapPoolIndex.Clear();
     entries.clear();
     m_spUnusedPool->Clear();
 }
@@ -255,6 +269,7 @@ void CStockkeyPoolMgr2::ReclaimPoolStockKey() {
         }
         boost::shared_ptr<CStockKey2> stockKey = entry->second->GetStockKeyPtr();
         m_spUnusedPool->PutStockKey(stockKey);
+        m_mapPoolIndex.Erase(entry);
         entry = m_mapPool.erase(entry);
         stockKey.reset(); // released, if the store did not keep it, with the registry whole
     }
@@ -264,14 +279,16 @@ bool CStockkeyPoolMgr2::RenewPoolStockKey(const CString& symbolId) {
     if (!m_pService || UnderWay(*m_spUnusedPool))
         return false;
     CPoolCall call(m_spUnusedPool->CallsUnderWay());
-    auto found = m_mapPool.find(symbolId);
-    if (found == m_mapPool.end())
+    const PoolMap::iterator* found = m_mapPoolIndex.Find(symbolId);
+    if (!found)
         return false;
+    // The entry itself, not its place in the index, which nothing keeps across a service call.
+    CStockKeyProxy& entry = *(*found)->second;
     boost::shared_ptr<CStockKey2> stockKey = CreateStockKey(symbolId, true);
     if (!stockKey)
         return false;
     RefreshNewStockKey(*m_spUnusedPool, stockKey);
-    found->second->SetStockKeyPtr(stockKey);
+    entry.SetStockKeyPtr(stockKey);
     return true;
 }
 

@@ -35,6 +35,7 @@
 #include "platform/Export.h"
 #include "platform/String.h"
 #include "platform/WinTypes.h"
+#include "pool/TextIndex.h"
 #include "service/Interfaces.h"
 
 class CStockKey2;
@@ -165,8 +166,13 @@ private:
     boost::shared_ptr<CStockKey2> CreateStockKey(const CString& symbolId, bool createFlag);
     std::vector<CString> GetTokens(const CString& text, char separator) const;
 
+    typedef std::map<CString, boost::shared_ptr<CStockKeyProxy>> PoolMap;
+
     VUZorodir::IVUZorodir* m_pService;
-    std::map<CString, boost::shared_ptr<CStockKeyProxy>> m_mapPool;
+    // The registry, in symbol order, and its index by symbol text, which always holds
+    // exactly the registry's entries.
+    PoolMap m_mapPool;
+    CTextIndex<PoolMap::iterator> m_mapPoolIndex;
     boost::shared_ptr<CUnusedStockKeyPool> m_spUnusedPool;
     std::map<DWORD, CString> m_mapQuoteList;
 };

@@ -50,11 +50,6 @@ CString DecimalText(LONG value) {
     return text;
 }
 
-template <typename Map> typename Map::mapped_type Lookup(const Map& map, int key) {
-    typename Map::const_iterator found = map.find(key);
-    return found == map.end() ? nullptr : found->second;
-}
-
 // The getters and notifications below call these rather than the class's own members:
 // a call from one exported member to another goes through the symbol table and is never
 // inlined, which on the paths of every repaint and every tick costs more than the work.
@@ -94,7 +89,7 @@ void ReleaseHeld(VUZorodir::IStockKey*& key, VUZorodir::ISymbolQuote*& quote,
         if (IsLastHolder(sharedRefs, tick.second))
             tick.second->Release();
     }
-    ticks.clear();
+    ticks.Clear();
     CStockKeyData::KDataMap& kdata = keyData.GetKDataMap();
     for (const auto& entry : kdata) {
         // A copy's RemoveRefKData may have given the K-data reference back already.
@@ -105,7 +100,7 @@ void ReleaseHeld(VUZorodir::IStockKey*& key, VUZorodir::ISymbolQuote*& quote,
         if (key && !kdataRefGone)
             key->RemoveKDataRef(kKDataKind, entry.first);
     }
-    kdata.clear();
+    kdata.Clear();
     if (quote) {
         if (IsLastHolder(sharedRefs, quote))
             quote->Release();
@@ -131,20 +126,11 @@ void ForEachHeld(const CStockKeyData& keyData, const void* quote, const void* ke
         visit(key);
 }
 
-// A map node made before the service is asked for a reference, so that nothing needs
-// memory once the service has given one.
-template <typename Map> typename Map::node_type MakeNode(int key) {
-    Map made;
-    made.emplace(key, nullptr);
-    return made.extract(made.begin());
-}
-
-// Stores `object` under the node's key unless the map has an entry already, which keeps its
-// own object; a reference that the map does not take is given back.
-template <typename Map>
-void Keep(Map& map, typename Map::node_type node, typename Map::mapped_type object) {
-    node.mapped() = object;
-    if (!map.insert(std::move(node)).inserted)
+// Stores `object` under `id` unless the table has an entry already, which keeps its own
+// object; a reference that the table does not take is given back. The room was made before
+// the service was asked for the reference, so nothing needs memory once it has given one.
+template <typename Object> void Keep(CIdTable<Object>& table, int id, Object* object) {
+    if (!table.Insert(id, object))
         object->Release();
 }
 
@@ -374,7 +360,7 @@ bool CStockKey2::RefTickID(int tickId) {
     CallUnderWay call(m_nCallsUnderWay);
     if (!m_pStockKey)
         return false;
-    auto node = MakeNode<CStockKeyData::TickMap>(tickId);
+    m_keyData.GetTickMap().MakeRoom();
     if (!m_pStockKey->AddTickRef(tickId))
         return false;
     ISymbolTick* tick = nullptr;
@@ -387,7 +373,7 @@ bool CStockKey2::RefTickID(int tickId) {
     }
     if (!tick)
         return false;
-    Keep(m_keyData.GetTickMap(), std::move(node), tick);
+    Keep(m_keyData.GetTickMap(), tickId, tick);
     return true;
 }
 
@@ -397,23 +383,20 @@ bool CStockKey2::UnrefTickID(int tickId) {
     CallUnderWay call(m_nCallsUnderWay);
     if (!m_pStockKey || !m_pStockKey->RemoveTickRef(tickId))
         return false;
-    CStockKeyData::TickMap& ticks = m_keyData.GetTickMap();
-    CStockKeyData::TickMap::iterator found = ticks.find(tickId);
-    if (found == ticks.end())
-        return true;
-    if (IsLastHolder(m_spSharedRefs, found->second))
-        found->second->Release();
-    ticks.erase(found);
+    // Out of the table before it is given back, so that nothing reaches it after.
+    ISymbolTick* tick = m_keyData.GetTickMap().Erase(tickId);
+    if (tick && IsLastHolder(m_spSharedRefs, tick))
+        tick->Release();
     return true;
 }
 
 LONG CStockKey2::GetTickField(int tickId, int selector1, int selector2) {
-    ISymbolTick* tick = Lookup(m_keyData.GetTickMap(), tickId);
+    ISymbolTick* tick = m_keyData.GetTickMap().Find(tickId);
     return tick ? tick->GetField(selector1, selector2) : 0;
 }
 
 LONG CStockKey2::GetTickPriceField(int tickId, int selector1, int selector2) {
-    ISymbolTick* tick = m_pStockKey ? Lookup(m_keyData.GetTickMap(), tickId) : nullptr;
+    ISymbolTick* tick = m_pStockKey ? m_keyData.GetTickMap().Find(tickId) : nullptr;
     if (!tick)
         return ziDadazAru2::kMissingValue;
     LONG value = tick->GetField(selector1, selector2);
@@ -421,7 +404,7 @@ LONG CStockKey2::GetTickPriceField(int tickId, int selector1, int selector2) {
 }
 
 double CStockKey2::GetTickVolumeField(int tickId, int selector1, int selector2) {
-    ISymbolTick* tick = m_pStockKey ? Lookup(m_keyData.GetTickMap(), tickId) : nullptr;
+    ISymbolTick* tick = m_pStockKey ? m_keyData.GetTickMap().Find(tickId) : nullptr;
     return tick ? static_cast<double>(tick->GetField(selector1, selector2))
                 : ziDadazAru2::kMissingVolume;
 }
@@ -458,7 +441,7 @@ CString CStockKey2::GetTickVolumeFieldString(IFormatHelper* formatHelper, int ti
 }
 
 int CStockKey2::GetTickSize(int tickId) {
-    ISymbolTick* tick = Lookup(m_keyData.GetTickMap(), tickId);
+    ISymbolTick* tick = m_keyData.GetTickMap().Find(tickId);
     return tick ? tick->GetTickSize() : 0;
 }
 
@@ -469,10 +452,10 @@ bool CStockKey2::OnSymbolTickNotify(RTDataArgs* records, int count,
     CallUnderWay call(m_nCallsUnderWay);
     const CStockKeyData::TickMap& ticks = m_keyData.GetTickMap();
     for (RTDataArgs* record = records; record < records + (count > 0 ? count : 0); ++record) {
-        CStockKeyData::TickMap::const_iterator found = ticks.find(record->nTickID);
-        if (found == ticks.end())
+        ISymbolTick* tick = ticks.Find(record->nTickID);
+        if (!tick)
             continue;
-        found->second->Update(record->nValue1, record->nValue2);
+        tick->Update(record->nValue1, record->nValue2);
         if (record->nTickID == 1)
             FeedKData(m_keyData.GetKDataMap(), record->nValue1, record->nValue2);
         appliedRecords.push_back(record);
@@ -485,7 +468,7 @@ bool CStockKey2::OnSymbolTickListNotify(RTDataArgs* record,
                                         std::vector<RTDataArgs*>& appliedRecords) {
     if (!record || m_nCallsUnderWay)
         return false;
-    ISymbolTick* tick = Lookup(m_keyData.GetTickMap(), record->nTickID);
+    ISymbolTick* tick = m_keyData.GetTickMap().Find(record->nTickID);
     if (!tick)
         return false;
     CallUnderWay call(m_nCallsUnderWay);
@@ -497,7 +480,7 @@ bool CStockKey2::OnSymbolTickListNotify(RTDataArgs* record,
 }
 
 bool CStockKey2::UpdateTick(int tickId, int value1, int value2) {
-    ISymbolTick* tick = m_pStockKey ? Lookup(m_keyData.GetTickMap(), tickId) : nullptr;
+    ISymbolTick* tick = m_pStockKey ? m_keyData.GetTickMap().Find(tickId) : nullptr;
     if (!tick)
         return false;
     tick->Update(value1, value2);
@@ -512,7 +495,7 @@ bool CStockKey2::AddRefKData(int freq) {
     CallUnderWay call(m_nCallsUnderWay);
     if (!m_pStockKey)
         return false;
-    auto node = MakeNode<CStockKeyData::KDataMap>(freq);
+    m_keyData.GetKDataMap().MakeRoom();
     if (!m_pStockKey->AddKDataRef(kKDataKind, freq))
         return false;
     ISymbolInstantKData* kdata = nullptr;
@@ -532,12 +515,12 @@ bool CStockKey2::AddRefKData(int freq) {
     }
     if (!kdata)
         return false;
-    Keep(m_keyData.GetKDataMap(), std::move(node), kdata);
+    Keep(m_keyData.GetKDataMap(), freq, kdata);
     return true;
 }
 
 ISymbolInstantKData* CStockKey2::GetKData(int freq) {
-    return m_pStockKey ? Lookup(m_keyData.GetKDataMap(), freq) : nullptr;
+    return m_pStockKey ? m_keyData.GetKDataMap().Find(freq) : nullptr;
 }
 
 bool CStockKey2::RemoveRefKData(int freq) {
@@ -547,17 +530,15 @@ bool CStockKey2::RemoveRefKData(int freq) {
     if (!m_pStockKey || !m_pStockKey->RemoveKDataRef(kKDataKind, freq))
         return false;
     // The service has accepted: from here on nothing may fail, so nothing allocates.
-    CStockKeyData::KDataMap& kdata = m_keyData.GetKDataMap();
-    CStockKeyData::KDataMap::iterator found = kdata.find(freq);
-    if (found == kdata.end())
+    ISymbolInstantKData* kdata = m_keyData.GetKDataMap().Erase(freq);
+    if (!kdata)
         return false;
     // The last holder gives the object back (a mark from a copy is then spent); another
     // marks the K-data reference given back before it lets go, so the mark stays listed.
-    if (m_spSharedRefs && m_spSharedRefs->Holders(found->second) > 1)
-        m_spSharedRefs->MarkKDataRefGone(found->second);
-    if (IsLastHolder(m_spSharedRefs, found->second))
-        found->second->Release();
-    kdata.erase(found);
+    if (m_spSharedRefs && m_spSharedRefs->Holders(kdata) > 1)
+        m_spSharedRefs->MarkKDataRefGone(kdata);
+    if (IsLastHolder(m_spSharedRefs, kdata))
+        kdata->Release();
     return true;
 }
 
@@ -582,7 +563,7 @@ bool CStockKey2::OnHistDataChangeNotify(int freq, LONG hist1, LONG hist2, LONG l
                                         int& index2) {
     if (m_nCallsUnderWay)
         return false;
-    ISymbolInstantKData* kdata = Lookup(m_keyData.GetKDataMap(), freq);
+    ISymbolInstantKData* kdata = m_keyData.GetKDataMap().Find(freq);
     if (!kdata)
         return false;
     CallUnderWay call(m_nCallsUnderWay);

@@ -1,17 +1,17 @@
 // CStockKeyData: a stock key's subscriptions, the tick map (tick id to tick object) and the
-// K-data map (frequency to K-line object). It only holds the pointers: it never calls the
-// service, and destroying it frees the map entries alone. The owning CStockKey2 takes and
-// gives back the references the entries stand for.
+// K-data map (frequency to K-line object), each a flat table ordered by ascending id
+// (CIdTable). It only holds the pointers: it never calls the service, and destroying it
+// frees the tables alone. The owning CStockKey2 takes and gives back the references the
+// entries stand for.
 #pragma once
 
-#include <map>
-
 #include "service/Interfaces.h"
+#include "stockkey/IdTable.h"
 
 class CStockKeyData {
 public:
-    typedef std::map<int, VUZorodir::ISymbolTick*> TickMap;
-    typedef std::map<int, VUZorodir::ISymbolInstantKData*> KDataMap;
+    typedef CIdTable<VUZorodir::ISymbolTick> TickMap;
+    typedef CIdTable<VUZorodir::ISymbolInstantKData> KDataMap;
 
     CStockKeyData();
     CStockKeyData(const CStockKeyData& other);
@@ -20,8 +20,8 @@ public:
 
     // Exchanges both maps without allocating, so that it cannot fail halfway.
     void Swap(CStockKeyData& other) noexcept {
-        m_mapTick.swap(other.m_mapTick);
-        m_mapKData.swap(other.m_mapKData);
+        m_mapTick.Swap(other.m_mapTick);
+        m_mapKData.Swap(other.m_mapKData);
     }
 
     TickMap& GetTickMap() { return m_mapTick; }

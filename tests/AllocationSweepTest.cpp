@@ -4,10 +4,11 @@
 // reaches the failure and gives the normal result. The failing allocation may be the
 // library's, the in-memory service's or the stand-in proxy's. After every run the service has
 // flagged no fault, the proxy's lists agree with the managers', the books and the ledger are
-// as before the call or as the call's header says a failed call leaves them, and once
-// everything is gone the ledger balances with no K-data reference left.
+// as before the call or as the call's header says a failed call leaves them, every manager's
+// index by symbol text agrees with its registry, and once everything is gone the ledger
+// balances with no K-data reference left.
 //
-// Coverage: 45 calls from 16 states in 141 rows, 471 allocation points
+// Coverage: 45 calls from 18 states in 144 rows, 479 allocation points
 // failed. A run records what it tried as properties (sweep_calls, sweep_states, sweep_rows,
 // sweep_allocation_points), and ZI_SWEEP_COVERAGE=1 prints them.
 #include <algorithm>
@@ -193,6 +194,7 @@ public:
         Snapshot snapshot;
         for (const auto& [name, manager] : Managers()) {
             const CPoolInspector inspector(*manager);
+            EXPECT_TRUE(inspector.IndexAgrees()) << name << ": the index and the registry differ";
             Books& books = snapshot.managers[name];
             for (const PoolEntryView& entry : inspector.Entries())
                 books.entries.push_back(
@@ -395,6 +397,10 @@ const State kWithOther{"registry and another manager holding A, G stored", [](Wo
                            TakeUses(*w.other, "G", false, 1);
                            EXPECT_TRUE(w.other->DelPoolStockKey("G"));
                        }};
+const State kEmpty{"a manager with the service and no entry", [](World& w) {
+                       w.pool.emplace(3);
+                       EXPECT_TRUE(w.pool->Init(&w.service));
+                   }};
 const State kUnquoted{"registry and Q, whose quote the service refused", [](World& w) {
                           Registry(w, 3);
                           w.service.Refuse(Op::RequestQuote, 1, "Q");
@@ -417,6 +423,16 @@ void Copied(World& w) {
     w.keyCopy.emplace(*w.key);
 }
 
+// Four tick ids and four K-lines fill the room each table makes first, so the next
+// subscription of either kind moves its table to a larger block.
+const State kTablesFull{"bound, quoted, ticks 1 to 4, K-lines 1, 5, 15 and 30", [](World& w) {
+                            Bound(w);
+                            EXPECT_TRUE(w.key->UpdateQuote());
+                            for (int tickId : {1, 2, 3, 4})
+                                EXPECT_TRUE(w.key->RefTickID(tickId));
+                            for (int freq : {1, 5, 15, 30})
+                                EXPECT_TRUE(w.key->AddRefKData(freq));
+                        }};
 const State kUnbound{"unbound stock key", [](World& w) { w.key.emplace(); }};
 const State kBound{"bound, no quote yet", Bound};
 const State kSubscribed{"bound, quoted, ticks 1 and 2, K-line 5", Subscribed};
@@ -726,8 +742,13 @@ std::vector<Row> PoolRows() {
     std::vector<Row> rows;
     // Registered, new, stored unless the maximum is 0, new.
     const Symbols list = {"A", "G", "F", "H"};
+    // The first entry gives the index its first table.
+    rows.push_back({"AddPoolStockKey", "A, the first entry", kEmpty,
+                    [](World& w) { return Gives(w.pool->AddPoolStockKey("A", false, true)); },
+                    "false", AsBefore()});
     for (int max : {0, 1, 3, -1}) {
         const State registry = RegistryState(max);
+        // The registry's ninth entry: the index moves to a table twice the size.
         rows.push_back({"AddPoolStockKey", "G, new", registry,
                         [](World& w) { return Gives(w.pool->AddPoolStockKey("G", false, true)); },
                         "false", AsBefore()});
@@ -899,6 +920,10 @@ std::vector<Row> StockKeyRows() {
          NeverFails()},
         {"RefTickID", "3", kSubscribed, [](World& w) { return Gives(w.key->RefTickID(3)); },
          nullptr, AsBefore()},
+        {"RefTickID", "7, the table growing", kTablesFull,
+         [](World& w) { return Gives(w.key->RefTickID(7)); }, nullptr, AsBefore()},
+        {"AddRefKData", "60, the table growing", kTablesFull,
+         [](World& w) { return Gives(w.key->AddRefKData(60)); }, nullptr, AsBefore()},
         {"RefTickID", "1, subscribed already", kSubscribed,
          [](World& w) { return Gives(w.key->RefTickID(1)); }, nullptr, AsBefore()},
         {"RefTickID", "3, on the copy", kCopied,

@@ -165,6 +165,33 @@ TEST_F(CallBackTest, ReadingFromInsideAManagersCallAnswers) {
     EXPECT_EQ(uses, 2);
 }
 
+// The binding of a registry's ninth entry comes after its index has moved to a larger table
+// and before the entry is in it: from inside, every entry is found where it was and the new
+// symbol not yet; after it, the index holds all nine.
+TEST_F(CallBackTest, ReadingFromInsideTheBindingThatGrowsTheIndexAnswers) {
+    CStockkeyPoolMgr2 pool(0);
+    ASSERT_TRUE(pool.Init(&service));
+    std::vector<CString> symbols;
+    std::vector<CStockKey2*> keys;
+    for (int i = 1; i <= 8; ++i) {
+        symbols.push_back(CString(("S" + std::to_string(i)).c_str()));
+        ASSERT_TRUE(pool.AddPoolStockKey(symbols.back(), false, false));
+        keys.push_back(pool.GetPoolStockKey(symbols.back()));
+    }
+    std::vector<CStockKey2*> seen;
+    CStockKey2* ninth = keys.front();
+    service.CallBack(Op::GetStockKey, [&] {
+        for (const CString& symbol : symbols)
+            seen.push_back(pool.GetPoolStockKey(symbol));
+        ninth = pool.GetPoolStockKey("S9");
+    });
+    ASSERT_TRUE(pool.AddPoolStockKey("S9", false, false));
+    EXPECT_EQ(seen, keys);
+    EXPECT_EQ(ninth, nullptr);
+    EXPECT_NE(pool.GetPoolStockKey("S9"), nullptr);
+    EXPECT_TRUE(CPoolInspector(pool).IndexAgrees());
+}
+
 // A manager copied from the one whose call is under way shares its entries and store, so it
 // refuses too; a manager of its own does not.
 TEST_F(CallBackTest, ManagersSharingTheStoreRefuseTogether) {

@@ -89,6 +89,18 @@ public:
         return m_pool.m_spUnusedPool == other.m_spUnusedPool;
     }
     VUZorodir::IVUZorodir* Service() const { return m_pool.m_pService; }
+    // Whether the registry's index by symbol text holds exactly the registry's entries, each
+    // found under its own text.
+    bool IndexAgrees() const {
+        if (m_pool.m_mapPoolIndex.Size() != m_pool.m_mapPool.size())
+            return false;
+        for (const auto& entry : m_pool.m_mapPool) {
+            const auto* found = m_pool.m_mapPoolIndex.Find(entry.first);
+            if (!found || &**found != &entry)
+                return false;
+        }
+        return true;
+    }
     // Sets the use count of the entry registered under exactly `symbol` (which must exist).
     void SetUseCount(const std::string& symbol, int count) const {
         m_pool.m_mapPool.at(CString(symbol.c_str()))->m_nUseCount = count;

@@ -1,7 +1,8 @@
 // The fixture of every test that reaches the service: an in-memory service with its call
 // log, and a check at tear-down that every reference it handed out was given back exactly
 // once and nothing was called after its release. Objects that hold references are locals
-// of the test body, so they are gone before TearDown runs.
+// of the test body, so they are gone before TearDown runs; the service is the fixture's
+// first member, so it outlives everything bound to it.
 #pragma once
 
 #include <string>

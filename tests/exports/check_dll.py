@@ -2,7 +2,7 @@
 """Checks the Windows DLL's image: its version resource, its embedded manifest and what it
 imports. The exported classes are check_exports.py's part.
 
-usage: check_dll.py [--machine i386|amd64] DLL
+usage: check_dll.py [--machine i386|amd64] --version A.B.C.D DLL
 """
 
 import argparse
@@ -14,12 +14,9 @@ try:
 except ImportError:
     sys.exit("check_dll.py needs Python's pefile (Debian: python3-pefile)")
 
-VERSION = (1, 0, 0, 1)
 LANGUAGE = 0x0404
 CODE_PAGE = 950
 STRINGS = {
-    "FileVersion": "1.0.0.1",
-    "ProductVersion": "1.0.0.1",
     "FileDescription": "zoRezovEda2Ze DLL",
     "InternalName": "zoRezovEda2Ze",
     "OriginalFilename": "zoRezovEda2Ze.DLL",
@@ -55,7 +52,7 @@ def resources(pe, type_id):
     return found
 
 
-def check_version(pe, problems):
+def check_version(pe, version, problems):
     entries = resources(pe, RT_VERSION)
     if [language for _, language, _ in entries] != [LANGUAGE]:
         problems.append("one version resource in language 0x%04x expected, found %s" % (
@@ -68,8 +65,8 @@ def check_version(pe, problems):
         for field in ("FileVersion", "ProductVersion"):
             got = (getattr(info, field + "MS") >> 16, getattr(info, field + "MS") & 0xFFFF,
                    getattr(info, field + "LS") >> 16, getattr(info, field + "LS") & 0xFFFF)
-            if got != VERSION:
-                problems.append("fixed %s is %s, not %s" % (field, got, VERSION))
+            if got != tuple(int(part) for part in version.split(".")):
+                problems.append("fixed %s is %s, not %s" % (field, got, version))
     strings = {}
     translations = []
     for file_info in getattr(pe, "FileInfo", []):
@@ -84,7 +81,8 @@ def check_version(pe, problems):
             elif key == "VarFileInfo":
                 for var in block.Var:
                     translations.extend(var.entry.values())
-    for name, expected in STRINGS.items():
+    expected_strings = dict(STRINGS, FileVersion=version, ProductVersion=version)
+    for name, expected in expected_strings.items():
         if strings.get(name) != expected:
             problems.append("%s is %r, not %r" % (name, strings.get(name), expected))
     if not any(text(t).lower().startswith("0x%04x" % LANGUAGE) for t in translations):
@@ -127,6 +125,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("dll")
     parser.add_argument("--machine", choices=sorted(MACHINES))
+    parser.add_argument("--version", required=True, help="the project's four-part version")
     args = parser.parse_args()
 
     pe = pefile.PE(args.dll)
@@ -135,7 +134,7 @@ def main():
         problems.append("not a DLL")
     if args.machine and pe.FILE_HEADER.Machine != MACHINES[args.machine]:
         problems.append("machine 0x%x, not %s" % (pe.FILE_HEADER.Machine, args.machine))
-    check_version(pe, problems)
+    check_version(pe, args.version, problems)
     check_manifest(pe, problems)
     check_imports(pe, problems)
     for problem in problems:

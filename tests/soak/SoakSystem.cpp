@@ -1525,6 +1525,8 @@ std::string CSoakSystem::Differences(CPoolModel& model, bool commit) {
         if (!manager)
             continue;
         CPoolInspector books(*m_aManagers[slot]);
+        if (!books.IndexAgrees())
+            return where + ": the index by symbol text differs from the registry";
         const std::vector<PoolEntryView> entries = books.Entries();
         if (entries.size() != manager->mapRegistry.size())
             return where + ": registry size " + Text(entries.size()) + ", the model " +

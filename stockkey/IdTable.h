@@ -1,0 +1,91 @@
+// CIdTable: a stock key's subscriptions of one kind (tick ids or K-line frequencies), each
+// id with its service object, held in one block sorted by ascending id. It only holds the
+// pointers: it never calls the service, and its owner takes and gives back the references
+// they stand for.
+//
+// Sorted, so that walks and releases go in ascending id as an ordered map would; flat, so
+// that a walk touches one block and a lookup of ids subscribed side by side (1, 2, 3, ...)
+// is one step: the entry of id k then lies k places past the first. Other ids are found by
+// binary search.
+//
+// Only MakeRoom and copying allocate. Insert, Erase, Clear and Swap never do and never
+// throw, so that a stock key can make room before the service accepts a call and store
+// the object after it without risk of failing halfway.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+template <class Object> class CIdTable {
+public:
+    // Named as an ordered map's entries are, so that walks read the same.
+    struct Entry {
+        int first;      // the id
+        Object* second; // its object, never null
+    };
+    typedef typename std::vector<Entry>::const_iterator const_iterator;
+
+    const_iterator begin() const noexcept { return m_vecEntries.begin(); }
+    const_iterator end() const noexcept { return m_vecEntries.end(); }
+    bool empty() const noexcept { return m_vecEntries.empty(); }
+    std::size_t size() const noexcept { return m_vecEntries.size(); }
+
+    // The object of `id`, or null.
+    Object* Find(int id) const noexcept {
+        const std::size_t count = m_vecEntries.size();
+        if (count == 0)
+            return nullptr;
+        const Entry* entries = m_vecEntries.data();
+        // Unsigned: an id below the first wraps past every offset the table holds.
+        const std::size_t offset = Distance(entries[0].first, id);
+        if (offset < count && entries[offset].first == id)
+            return entries[offset].second;
+        if (Distance(entries[0].first, entries[count - 1].first) == count - 1)
+            return nullptr; // the ids lie side by side: `id` is not among them
+        const Entry* found = LowerBound(id);
+        return found != entries + count && found->first == id ? found->second : nullptr;
+    }
+
+    // Room for one more entry, so that the next Insert does not allocate.
+    void MakeRoom() {
+        const std::size_t count = m_vecEntries.size();
+        if (count == m_vecEntries.capacity())
+            m_vecEntries.reserve(count < 2 ? 4 : 2 * count);
+    }
+    // Stores `object` under `id` unless the table has an entry for it already, which keeps
+    // its own object; false then. Needs the room of a MakeRoom since the last insert.
+    bool Insert(int id, Object* object) noexcept {
+        const Entry* at = LowerBound(id);
+        if (at != m_vecEntries.data() + m_vecEntries.size() && at->first == id)
+            return false;
+        // Within capacity, an entry of two plain values moves without allocating.
+        m_vecEntries.insert(m_vecEntries.begin() + (at - m_vecEntries.data()), Entry{id, object});
+        return true;
+    }
+    // Removes the entry of `id`, if any, and gives its object (else null).
+    Object* Erase(int id) noexcept {
+        const Entry* at = LowerBound(id);
+        if (at == m_vecEntries.data() + m_vecEntries.size() || at->first != id)
+            return nullptr;
+        Object* object = at->second;
+        m_vecEntries.erase(m_vecEntries.begin() + (at - m_vecEntries.data()));
+        return object;
+    }
+    // Forgets every entry; the block stays for later subscriptions.
+    void Clear() noexcept { m_vecEntries.clear(); }
+    void Swap(CIdTable& other) noexcept { m_vecEntries.swap(other.m_vecEntries); }
+
+private:
+    static std::size_t Distance(int from, int to) noexcept {
+        return static_cast<std::uint32_t>(static_cast<std::uint32_t>(to) -
+                                          static_cast<std::uint32_t>(from));
+    }
+    const Entry* LowerBound(int id) const noexcept {
+        return std::lower_bound(m_vecEntries.data(), m_vecEntries.data() + m_vecEntries.size(), id,
+                                [](const Entry& entry, int key) { return entry.first < key; });
+    }
+
+    std::vector<Entry> m_vecEntries;
+};

@@ -1,0 +1,157 @@
+// CTextIndex, the registry's index by symbol text: after any mix of inserts and erases it
+// holds exactly the map's entries, each found at its own place in the map, also when texts
+// crowd into the same slots, when a run of them wraps past the end of the table, and when
+// the table grows. In the pool, the allocation sweep checks after every failed allocation
+// that the index agrees with the registry (CPoolInspector::IndexAgrees).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/String.h"
+#include "pool/TextIndex.h"
+
+namespace {
+
+typedef std::map<CString, int> Map;
+
+// The home slot of a text is the number it starts with ("15b" lives at slot 15), so a case
+// can crowd texts together and wrap them past the end of a table of 16. A bit far above any
+// mask keeps every hash nonzero.
+struct HomeHash {
+    std::uint64_t operator()(const CString& text) const {
+        return static_cast<std::uint64_t>(std::atoi(text.GetString())) | (1ULL << 40);
+    }
+};
+
+typedef CTextIndex<Map::iterator, HomeHash> Index;
+
+// Adds `text` to the map and the index, as the pool does: room first.
+void Add(Map& map, Index& index, const std::string& text) {
+    index.Reserve(map.size() + 1);
+    index.Insert(map.emplace(CString(text.c_str()), 0).first);
+}
+
+void Remove(Map& map, Index& index, const std::string& text) {
+    auto found = map.find(CString(text.c_str()));
+    ASSERT_NE(found, map.end()) << text;
+    index.Erase(found);
+    map.erase(found);
+}
+
+// Every text of the map found at its own entry; every other text asked for not found.
+void ExpectAgrees(Map& map, const Index& index, const std::vector<std::string>& absent) {
+    EXPECT_EQ(index.Size(), map.size());
+    for (auto entry = map.begin(); entry != map.end(); ++entry) {
+        const Map::iterator* found = index.Find(entry->first);
+        ASSERT_NE(found, nullptr) << entry->first.GetString();
+        EXPECT_EQ(*found, entry) << entry->first.GetString();
+    }
+    for (const std::string& text : absent)
+        EXPECT_EQ(index.Find(CString(text.c_str())), nullptr) << text;
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::string> added;   // in this order
+    std::vector<std::string> removed; // then these, in this order
+};
+
+TEST(PoolIndexTest, HoldsExactlyTheMapsEntries) {
+    const Case cases[] = {
+        {"empty", {}, {}},
+        {"one, removed", {"3a"}, {"3a"}},
+        {"a run of one home, its first removed", {"3a", "3b", "3c", "3d"}, {"3a"}},
+        {"a run of one home, its middle removed", {"3a", "3b", "3c", "3d"}, {"3b"}},
+        {"a run of one home, its last removed", {"3a", "3b", "3c", "3d"}, {"3d"}},
+        {"two homes interleaved, the earlier home's removed",
+         {"3a", "4a", "3b", "4b", "3c"},
+         {"3a", "3b"}},
+        {"an entry at its home behind a run stays", {"3a", "3b", "5a", "3c"}, {"3a"}},
+        {"a run wrapping past the end, its first removed", {"14a", "14b", "15a", "14c"}, {"14a"}},
+        {"a run wrapping past the end, all removed",
+         {"15a", "15b", "15c", "0a", "1a"},
+         {"15b", "15a", "0a", "15c", "1a"}},
+        {"growing while crowded",
+         {"1a", "1b", "1c", "1d", "1e", "1f", "1g", "1h", "1i", "17a"},
+         {"1a", "17a"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Map map;
+        Index index;
+        for (const std::string& text : test.added)
+            Add(map, index, text);
+        for (const std::string& text : test.removed)
+            Remove(map, index, text);
+        ExpectAgrees(map, index, test.removed);
+    }
+}
+
+TEST(PoolIndexTest, AgreesWithTheMapThroughRandomChanges) {
+    // Twelve homes for two hundred texts: long runs that cross and wrap.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 200; ++i)
+        texts.push_back(std::to_string(i % 12 + 4 * (i % 5)) + "x" + std::to_string(i));
+    std::mt19937 random(20261223);
+    Map map;
+    Index index;
+    for (int step = 0; step < 4000; ++step) {
+        const std::string& text = texts[random() % texts.size()];
+        if (map.count(CString(text.c_str())))
+            Remove(map, index, text);
+        else
+            Add(map, index, text);
+        if (step % 97 == 0) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            std::vector<std::string> absent;
+            for (const std::string& other : texts) {
+                if (!map.count(CString(other.c_str())))
+                    absent.push_back(other);
+            }
+            ExpectAgrees(map, index, absent);
+        }
+    }
+}
+
+TEST(PoolIndexTest, ReserveThenInsertStaysWithinTheRoomMade) {
+    // Room made once for ten entries: the ten inserts leave the table where it was.
+    Map map;
+    Index index;
+    index.Reserve(10);
+    const Map::iterator* first = nullptr;
+    for (int i = 0; i < 10; ++i) {
+        const std::string text = std::to_string(i) + "r";
+        index.Insert(map.emplace(CString(text.c_str()), i).first);
+        if (i == 0)
+            first = index.Find(CString("0r"));
+    }
+    EXPECT_EQ(index.Find(CString("0r")), first);
+    ExpectAgrees(map, index, {"10r"});
+}
+
+TEST(PoolIndexTest, SwapAndClearTakeTheWholeIndex) {
+    Map mine;
+    Map theirs;
+    Index myIndex;
+    Index theirIndex;
+    Add(mine, myIndex, "1m");
+    Add(theirs, theirIndex, "2t");
+    Add(theirs, theirIndex, "3t");
+    mine.swap(theirs);
+    myIndex.Swap(theirIndex);
+    ExpectAgrees(mine, myIndex, {"1m"});
+    ExpectAgrees(theirs, theirIndex, {"2t", "3t"});
+    theirIndex.Clear();
+    theirs.clear();
+    ExpectAgrees(theirs, theirIndex, {"1m"});
+    Add(theirs, theirIndex, "1m");
+    ExpectAgrees(theirs, theirIndex, {});
+}
+
+} // namespace
