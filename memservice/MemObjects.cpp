@@ -111,9 +111,7 @@ std::int32_t CMemQuote::Update(std::int32_t mode) {
 
 std::int32_t CMemQuote::GetField(std::int32_t fieldId) {
     Touch(Op::GetField, "%d", fieldId);
-    const auto& fields = Symbol().mapQuoteFields;
-    auto found = fields.find(fieldId);
-    return found == fields.end() ? 0 : found->second;
+    return Symbol().mapQuoteFields.Get(fieldId);
 }
 
 // --- CMemTick ---

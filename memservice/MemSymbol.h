@@ -30,11 +30,34 @@ struct MemKDataSeries {
     std::map<std::int32_t, std::int32_t> mapIndex; // FindIndex answers by value; else -1
 };
 
+// Quote fields by id, unknown ones reading 0. The low ids that every market uses sit in place,
+// so that a market of a million symbols holds them without a heap block each; others go to
+// a map.
+class MemQuoteFields {
+public:
+    std::int32_t& operator[](int fieldId) {
+        return InPlace(fieldId) ? m_aLow[fieldId] : m_mapOther[fieldId];
+    }
+    std::int32_t Get(int fieldId) const {
+        if (InPlace(fieldId))
+            return m_aLow[fieldId];
+        auto found = m_mapOther.find(fieldId);
+        return found == m_mapOther.end() ? 0 : found->second;
+    }
+
+private:
+    static constexpr int kInPlace = 16;
+    static bool InPlace(int fieldId) { return fieldId >= 0 && fieldId < kInPlace; }
+
+    std::int32_t m_aLow[kInPlace] = {};
+    std::map<int, std::int32_t> m_mapOther;
+};
+
 struct MemSymbol {
     std::string strId;
     VUZorodir::StockAttr attr = {};
-    bool bHasAttr = true;                       // false: GetAttr gives null
-    std::map<int, std::int32_t> mapQuoteFields; // unknown fields read 0
+    bool bHasAttr = true; // false: GetAttr gives null
+    MemQuoteFields mapQuoteFields;
     long nQuoteUpdates = 0;
     std::map<int, MemTickSeries> mapTicks;    // made on first use
     std::map<int, MemKDataSeries> mapKData;   // made on first use

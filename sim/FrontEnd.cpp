@@ -1,12 +1,14 @@
 #include "sim/FrontEnd.h"
 
 #include <algorithm>
+#include <map>
 
 #include <fmt/format.h>
 
 #include "sim/Market.h"
 #include "sim/PoolClient.h"
 #include "sim/ServiceMessages.h"
+#include "sim/Stopwatch.h"
 #include "stockkey/MissingValues.h"
 #include "stockkey/StockKey2.h"
 
@@ -30,7 +32,12 @@ CFrontEnd::CFrontEnd(CPoolClient& pool, CMarket& market, VUZorodir::IFormatHelpe
     : m_pool(pool), m_market(market), m_format(format), m_counts(counts), m_options(options),
       m_random(DeriveSeed(options.nSeed, kFrontEndStream)),
       m_vecLastMove(static_cast<std::size_t>(market.Count()), -1), m_nOpens(0), m_nCloses(0),
-      m_nRecordsSent(0), m_nRecordsApplied(0), m_nRenewals(0) {}
+      m_nRecordsSent(0), m_nRecordsApplied(0), m_nRenewals(0), m_dOpenSeconds(0.0),
+      m_dTickSeconds(0.0) {}
+
+double CFrontEnd::OpenSeconds() const {
+    return m_pool.AddSeconds() + m_dOpenSeconds;
+}
 
 void CFrontEnd::Start() {
     m_vecWindows.assign(static_cast<std::size_t>(std::max(0, m_options.nWindows)), Window());
@@ -73,13 +80,16 @@ void CFrontEnd::Open(Window& window) {
         return;
     ++m_nOpens;
     window.nSymbol = symbol;
+    const CStopwatch stopwatch;
     CStockKey2* stockKey = m_pool.Get(symbol);
+    if (stockKey)
+        Subscribe(window, *stockKey);
+    m_dOpenSeconds += stopwatch.Seconds();
     if (!stockKey) {
         m_pool.Disagree(fmt::format("{} has no stock key after AddPoolStockKey",
                                     m_market.Id(symbol).GetString()));
         return;
     }
-    Subscribe(window, *stockKey);
     ReadQuote(*stockKey);
     if (window.kind == WindowKind::Ticks)
         ReadTicks(*stockKey);
@@ -140,7 +150,7 @@ void CFrontEnd::Close(Window& window) {
 
 void CFrontEnd::Resubscribe(const std::vector<int>& renewed) {
     m_nRenewals += static_cast<long>(renewed.size());
-    std::vector<int> renewals(static_cast<std::size_t>(m_market.Count()), 0);
+    std::map<int, int> renewals; // symbol to times renewed
     for (int symbol : renewed)
         ++renewals[symbol];
     for (Window& window : m_vecWindows) {
@@ -151,7 +161,8 @@ void CFrontEnd::Resubscribe(const std::vector<int>& renewed) {
             continue;
         // One renewal makes the new stock key while the former one still lives, so the two
         // cannot share an address; after two, the newest may sit where the first one was.
-        const int times = renewals[window.nSymbol];
+        const auto found = renewals.find(window.nSymbol);
+        const int times = found == renewals.end() ? 0 : found->second;
         const bool moved = Address(stockKey) != window.nStockKey;
         if ((times == 0 && moved) || (times == 1 && !moved))
             m_pool.Disagree(fmt::format("{}'s stock key {} after a service message",
@@ -176,6 +187,7 @@ void CFrontEnd::Deliver(int second) {
         }
         VUZorodir::RTDataArgs* records = m_market.Records(move.nFirst);
         m_vecApplied.clear();
+        const CStopwatch stopwatch;
         if ((second + move.nSymbol) % 4 == 0) {
             // Some feeds hand records over one at a time; the quote then follows separately.
             for (int i = 0; i < move.nCount; ++i)
@@ -186,15 +198,14 @@ void CFrontEnd::Deliver(int second) {
             m_counts.Count(SimOp::OnSymbolTickNotify,
                            stockKey->OnSymbolTickNotify(records, move.nCount, m_vecApplied));
         }
+        m_dTickSeconds += stopwatch.Seconds();
         m_nRecordsSent += move.nCount;
         m_nRecordsApplied += static_cast<long>(m_vecApplied.size());
     }
 }
 
 template <typename Visit> void CFrontEnd::ForEachRegistered(Visit visit) {
-    for (int symbol = 0; symbol < m_market.Count(); ++symbol) {
-        if (!m_pool.Model().Registered(symbol))
-            continue;
+    for (int symbol : m_pool.Model().Registry()) {
         CStockKey2* stockKey = m_pool.Get(symbol);
         if (stockKey)
             visit(*stockKey);

@@ -84,6 +84,11 @@ public:
     long RecordsSent() const { return m_nRecordsSent; }
     long RecordsApplied() const { return m_nRecordsApplied; }
     long Renewals() const { return m_nRenewals; }
+    // Wall time spent inside the library's calls (with the service's work inside them):
+    // those of window opens (the pool's AddPoolStockKey and GetPoolStockKey, then the
+    // subscriptions), and the tick notifications.
+    double OpenSeconds() const;
+    double TickSeconds() const { return m_dTickSeconds; }
     const std::vector<Window>& Windows() const { return m_vecWindows; }
     const std::vector<Watchlist>& Watchlists() const { return m_vecLists; }
 
@@ -119,6 +124,8 @@ private:
     long m_nRecordsSent;
     long m_nRecordsApplied;
     long m_nRenewals;
+    double m_dOpenSeconds; // after AddPoolStockKey, which the pool client times
+    double m_dTickSeconds;
 };
 
 } // namespace zisim

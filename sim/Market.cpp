@@ -1,12 +1,14 @@
 #include "sim/Market.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <numeric>
 
 #include "memservice/MemFormatHelper.h"
 #include "memservice/MemService.h"
 #include "memservice/MemSymbol.h"
+#include "sim/HeapAccounts.h"
 
 namespace zisim {
 
@@ -16,6 +18,8 @@ const std::uint32_t kMarketStream = 1;
 // Of all symbols, the share whose book moves in a second without a trade.
 const double kBookMovesPerSymbol = 0.05;
 const int kKLineFreqMinutes[] = {1, 5, 15, 60};
+// A symbol that missed this many trades or fewer takes them one by one.
+const int kTradesWalked = 16;
 
 // Prices walk freely below this; a session of any length stays within 32 bits.
 const std::int32_t kPriceCeiling = 1000000000;
@@ -29,19 +33,68 @@ std::int32_t Saturated(std::int64_t value) {
     return value > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(value);
 }
 
+// A symbol's moving fields, read once for a run of trades and written back after it.
+struct Quote {
+    explicit Quote(zimem::MemQuoteFields& fields)
+        : last(fields[kFieldLast]), high(fields[kFieldHigh]), low(fields[kFieldLow]),
+          bid(fields[kFieldBid]), ask(fields[kFieldAsk]), volume(fields[kFieldVolume]),
+          trades(fields[kFieldTrades]) {}
+
+    void Store(zimem::MemQuoteFields& fields) const {
+        fields[kFieldLast] = last;
+        fields[kFieldHigh] = high;
+        fields[kFieldLow] = low;
+        fields[kFieldBid] = bid;
+        fields[kFieldAsk] = ask;
+        fields[kFieldVolume] = Saturated(volume);
+        fields[kFieldTrades] = Saturated(trades);
+    }
+
+    // One draw makes a whole trade: its step of -2 to 2 spreads, its volume of 1 to 50
+    // lots, whether the book moves with it, and how. True when the book moved.
+    bool Trade(std::uint32_t draw, std::int32_t* lots) {
+        last += (static_cast<std::int32_t>(draw % 5) - 2) * Spread(last);
+        last = std::min(kPriceCeiling, std::max<std::int32_t>(1, last));
+        *lots = static_cast<std::int32_t>(draw / 5 % 50) + 1;
+        volume += *lots;
+        ++trades;
+        high = std::max(high, last);
+        low = std::min(low, last);
+        const bool book = draw / 250 % 2 == 0;
+        if (book)
+            MoveBook(draw / 500);
+        return book;
+    }
+
+    void MoveBook(std::uint32_t draw) {
+        const std::int32_t spread = Spread(last);
+        const std::int32_t under = last - spread * static_cast<std::int32_t>(draw % 2);
+        bid = under > 0 ? under : 0; // 0: nobody bids, and the price shows "--"
+        ask = last + spread * static_cast<std::int32_t>(draw / 2 % 2 + 1);
+    }
+
+    std::int32_t last, high, low, bid, ask;
+    std::int64_t volume, trades;
+};
+
 } // namespace
 
 CMarket::CMarket(zimem::CMemService& service, const SimOptions& options)
     : m_zipf(options.nSymbols, options.dZipfExponent),
       m_random(DeriveSeed(options.nSeed, kMarketStream)),
       m_dTradesPerSecond(options.nSymbols * options.dTradesPerSymbol), m_nTrades(0), m_nRecords(0),
-      m_nDay(0) {
-    service.PopulateMarket(options.nSymbols, options.nSeed);
+      m_nDay(0), m_nDaySeconds(options.nDayMinutes * 60), m_nNow(0), m_nLastSunrise(0) {
+    {
+        const CHeapScope scope(HeapAccount::Service);
+        service.PopulateMarket(options.nSymbols, options.nSeed);
+    }
+    m_vecSymbols.reserve(service.Symbols().size());
+    // The service keeps its symbols ordered by text, so indexes are in text order.
+    // The records are the service's, written through its public records: take each where the
+    // walk finds it rather than look it up again among a million.
     for (const auto& entry : service.Symbols()) {
-        zimem::MemSymbol& symbol = service.Symbol(entry.first);
+        zimem::MemSymbol& symbol = const_cast<zimem::MemSymbol&>(entry.second);
         m_vecSymbols.push_back(&symbol);
-        m_vecIds.emplace_back(symbol.strId.c_str());
-        m_vecText2.emplace_back(symbol.attr.szText2);
         auto& fields = symbol.mapQuoteFields;
         const std::int32_t last = fields[kFieldLast];
         fields[kFieldHigh] = last;
@@ -51,14 +104,24 @@ CMarket::CMarket(zimem::CMemService& service, const SimOptions& options)
         fields[kFieldAsk] = last + Spread(last);
         fields[kFieldTrades] = 0;
     }
-    // The service keeps its symbols ordered by text, so indexes are already in text order.
-    m_vecTextOrder.resize(m_vecIds.size());
-    std::iota(m_vecTextOrder.begin(), m_vecTextOrder.end(), 0);
     // Popularity is not the order of the texts: shuffle which symbol holds which rank.
-    m_vecByRank = m_vecTextOrder;
+    m_vecByRank.resize(m_vecSymbols.size());
+    std::iota(m_vecByRank.begin(), m_vecByRank.end(), 0);
     for (int i = Count() - 1; i > 0; --i)
         std::swap(m_vecByRank[i], m_vecByRank[m_random.Below(i + 1)]);
-    m_vecTradesNow.assign(m_vecIds.size(), 0);
+    m_vecRank.resize(m_vecByRank.size());
+    for (int rank = 0; rank < Count(); ++rank)
+        m_vecRank[m_vecByRank[rank]] = rank;
+    m_vecSynced.assign(m_vecSymbols.size(), 0);
+    m_vecWatchSlot.assign(m_vecSymbols.size(), -1);
+}
+
+CString CMarket::Id(int symbol) const {
+    return CString(m_vecSymbols[symbol]->strId.c_str());
+}
+
+CString CMarket::Text2(int symbol) const {
+    return CString(m_vecSymbols[symbol]->attr.szText2);
 }
 
 int CMarket::Group(int symbol) const {
@@ -69,91 +132,154 @@ int CMarket::DrawSymbol(CRandom& random) const {
     return m_vecByRank[m_zipf.Draw(random)];
 }
 
+double CMarket::TradeRate(int symbol) const {
+    return m_dTradesPerSecond * m_zipf.Probability(m_vecRank[symbol]);
+}
+
+// --- Which symbols move ---
+
+void CMarket::Watch(int symbol) {
+    if (m_vecWatchSlot[symbol] >= 0)
+        return;
+    CatchUp(symbol);
+    m_vecWatchSlot[symbol] = static_cast<int>(m_vecWatched.size());
+    m_vecWatched.push_back(symbol);
+    m_vecWatchedRate.push_back(TradeRate(symbol));
+}
+
+void CMarket::Unwatch(int symbol) {
+    const int slot = m_vecWatchSlot[symbol];
+    if (slot < 0)
+        return;
+    const int last = m_vecWatched.back();
+    m_vecWatched[slot] = last;
+    m_vecWatchedRate[slot] = m_vecWatchedRate.back();
+    m_vecWatchSlot[last] = slot;
+    m_vecWatched.pop_back();
+    m_vecWatchedRate.pop_back();
+    m_vecWatchSlot[symbol] = -1;
+}
+
+void CMarket::CatchUpAll() {
+    for (int symbol = 0; symbol < Count(); ++symbol)
+        CatchUp(symbol);
+}
+
+void CMarket::CatchUp(int symbol) {
+    int& synced = m_vecSynced[symbol];
+    while (synced < m_nNow) {
+        int end = m_nNow;
+        bool newDay = false;
+        if (m_nDaySeconds > 0) {
+            const int sunrise = (synced / m_nDaySeconds + 1) * m_nDaySeconds;
+            if (sunrise <= m_nLastSunrise) {
+                end = sunrise;
+                newDay = true;
+            }
+        }
+        Advance(symbol, end - synced);
+        synced = end;
+        if (newDay)
+            NewDay(symbol);
+    }
+}
+
+void CMarket::Advance(int symbol, int seconds) {
+    const int trades = m_random.Poisson(TradeRate(symbol) * seconds);
+    auto& fields = m_vecSymbols[symbol]->mapQuoteFields;
+    Quote quote(fields);
+    if (trades == 0) {
+        if (m_random.Chance(1.0 - std::pow(1.0 - kBookMovesPerSymbol, seconds)))
+            quote.MoveBook(m_random.Next());
+    } else if (trades <= kTradesWalked) {
+        std::int32_t lots = 0;
+        for (int i = 0; i < trades; ++i)
+            quote.Trade(m_random.Next(), &lots);
+    } else {
+        // Many trades at once: their walk's sum, whose spread is that of `trades` steps of
+        // -2 to 2 spreads; the day's range widens to the new price only.
+        const double steps = std::round(m_random.Normal() * std::sqrt(2.0 * trades));
+        const double walked = quote.last + steps * Spread(quote.last);
+        quote.last = static_cast<std::int32_t>(
+            std::min<double>(kPriceCeiling, std::max<double>(1.0, walked)));
+        quote.volume += std::int64_t{trades} * 51 / 2;
+        quote.trades += trades;
+        quote.high = std::max(quote.high, quote.last);
+        quote.low = std::min(quote.low, quote.last);
+        quote.MoveBook(m_random.Next());
+    }
+    quote.Store(fields);
+    m_nTrades += trades;
+}
+
+// --- Seconds ---
+
 void CMarket::Step() {
     m_vecRecords.clear();
     m_vecMoves.clear();
-    m_vecTouched.clear();
-    const int trades = m_random.Count(m_dTradesPerSecond);
-    for (int i = 0; i < trades; ++i) {
-        const int symbol = DrawSymbol(m_random);
-        if (m_vecTradesNow[symbol]++ == 0)
-            m_vecTouched.push_back(symbol);
+    for (std::size_t i = 0; i < m_vecWatched.size(); ++i) {
+        const int symbol = m_vecWatched[i];
+        if (m_vecSynced[symbol] < m_nNow)
+            CatchUp(symbol);
+        StepSymbol(symbol, m_vecWatchedRate[i]);
+        m_vecSynced[symbol] = m_nNow + 1;
     }
-    const int bookMoves = m_random.Count(Count() * kBookMovesPerSymbol);
-    for (int i = 0; i < bookMoves; ++i) {
-        const int symbol = m_random.Below(Count());
-        if (m_vecTradesNow[symbol] == 0) {
-            m_vecTradesNow[symbol] = -1; // a book move only
-            m_vecTouched.push_back(symbol);
-        }
-    }
-    for (int symbol : m_vecTouched) {
-        SymbolMove move{symbol, static_cast<int>(m_vecRecords.size()), 0};
-        if (m_vecTradesNow[symbol] < 0) {
-            MoveBook(symbol);
-        } else {
-            for (int i = 0; i < m_vecTradesNow[symbol]; ++i)
-                Trade(symbol);
-            if (m_random.Chance(0.25)) {
-                auto& fields = m_vecSymbols[symbol]->mapQuoteFields;
-                m_vecRecords.push_back({kTickTotals, fields[kFieldTrades], fields[kFieldVolume]});
-            }
-            move.nCount = static_cast<int>(m_vecRecords.size()) - move.nFirst;
-        }
-        m_vecTradesNow[symbol] = 0;
-        m_vecMoves.push_back(move);
-    }
+    ++m_nNow;
     m_nRecords += static_cast<long>(m_vecRecords.size());
 }
 
-void CMarket::Trade(int symbol) {
+void CMarket::StepSymbol(int symbol, double rate) {
+    SymbolMove move{symbol, static_cast<int>(m_vecRecords.size()), 0};
+    const int trades = m_random.Poisson(rate);
     auto& fields = m_vecSymbols[symbol]->mapQuoteFields;
-    std::int32_t last = fields[kFieldLast];
-    last += m_random.Between(-2, 2) * Spread(last);
-    if (last < 1)
-        last = 1;
-    if (last > kPriceCeiling)
-        last = kPriceCeiling;
-    const std::int32_t volume = m_random.Between(1, 50); // lots
-    fields[kFieldLast] = last;
-    fields[kFieldVolume] = Saturated(static_cast<std::int64_t>(fields[kFieldVolume]) + volume);
-    fields[kFieldHigh] = std::max(fields[kFieldHigh], last);
-    fields[kFieldLow] = std::min(fields[kFieldLow], last);
-    fields[kFieldTrades] = Saturated(static_cast<std::int64_t>(fields[kFieldTrades]) + 1);
-    ++m_nTrades;
-    m_vecRecords.push_back({kTickTrades, last, volume});
-    if (m_random.Chance(0.5)) {
-        MoveBook(symbol);
-        m_vecRecords.push_back({kTickBook, fields[kFieldBid], fields[kFieldAsk]});
+    Quote quote(fields);
+    if (trades == 0) {
+        if (!m_random.Chance(kBookMovesPerSymbol))
+            return;
+        quote.MoveBook(m_random.Next()); // a book move only
+        quote.Store(fields);
+        m_vecMoves.push_back(move);
+        return;
     }
-}
-
-void CMarket::MoveBook(int symbol) {
-    auto& fields = m_vecSymbols[symbol]->mapQuoteFields;
-    const std::int32_t last = fields[kFieldLast];
-    const std::int32_t spread = Spread(last);
-    const std::int32_t bid = last - spread * m_random.Between(0, 1);
-    fields[kFieldBid] = bid > 0 ? bid : 0; // 0: nobody bids, and the price shows "--"
-    fields[kFieldAsk] = last + spread * m_random.Between(1, 2);
+    for (int i = 0; i < trades; ++i) {
+        std::int32_t lots = 0;
+        const bool book = quote.Trade(m_random.Next(), &lots);
+        m_vecRecords.push_back({kTickTrades, quote.last, lots});
+        if (book)
+            m_vecRecords.push_back({kTickBook, quote.bid, quote.ask});
+    }
+    quote.Store(fields);
+    m_nTrades += trades;
+    if (m_random.Chance(0.25))
+        m_vecRecords.push_back({kTickTotals, fields[kFieldTrades], fields[kFieldVolume]});
+    move.nCount = static_cast<int>(m_vecRecords.size()) - move.nFirst;
+    m_vecMoves.push_back(move);
 }
 
 void CMarket::Sunrise() {
     ++m_nDay;
-    for (zimem::MemSymbol* symbol : m_vecSymbols) {
-        auto& fields = symbol->mapQuoteFields;
-        const std::int32_t last = fields[kFieldLast];
-        fields[kFieldPrevClose] = last;
-        fields[kFieldOpen] = last;
-        fields[kFieldHigh] = last;
-        fields[kFieldLow] = last;
-        fields[kFieldVolume] = 0;
-        fields[kFieldTrades] = 0;
-        for (auto& series : symbol->mapTicks) {
+    m_nLastSunrise = m_nNow;
+    for (int symbol = 0; symbol < Count(); ++symbol) {
+        // Symbols behind the clock take their new day when they catch up.
+        if (m_vecSynced[symbol] == m_nNow)
+            NewDay(symbol);
+        for (auto& series : m_vecSymbols[symbol]->mapTicks) {
             series.second.nSize = 0;
             series.second.nLastValue1 = 0;
             series.second.nLastValue2 = 0;
         }
     }
+}
+
+void CMarket::NewDay(int symbol) {
+    auto& fields = m_vecSymbols[symbol]->mapQuoteFields;
+    const std::int32_t last = fields[kFieldLast];
+    fields[kFieldPrevClose] = last;
+    fields[kFieldOpen] = last;
+    fields[kFieldHigh] = last;
+    fields[kFieldLow] = last;
+    fields[kFieldVolume] = 0;
+    fields[kFieldTrades] = 0;
 }
 
 HistChange CMarket::DrawHistChange(int minuteOfDay) {

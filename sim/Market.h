@@ -1,14 +1,20 @@
 // CMarket: the market that the simulated front end watches. It fills the in-memory service
 // with symbols (attribute records, quotes, tick series, K-line indexes) and moves them one
 // simulated second at a time: trades walk each price by whole spreads, bids and asks follow,
-// and a new trading day resets the day's fields. Which symbols trade follows the same skewed
-// popularity with which the front end opens them.
+// and a new trading day resets the day's fields. How often a symbol trades follows the same
+// skewed popularity with which the front end opens it.
+//
+// Only the symbols the front end shows (Watch) move second by second, with a tick record per
+// trade; the others wait, and when one is shown again it takes all the trades it missed at
+// once, so a market of a million symbols costs what its shown symbols cost. Nobody receives
+// the records of a symbol nobody shows, so nothing is lost that a host could see.
 //
 // Owns its random stream, the records of the current second and the popularity order; the
 // symbols' data belongs to the service, which the market writes through its public records.
-// Step, Sunrise and DrawHistChange change the market; everything else only reads.
+// Watch, Step, Sunrise, DrawHistChange and CatchUpAll change the market; the rest only reads.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -66,17 +72,25 @@ class CMarket {
 public:
     CMarket(zimem::CMemService& service, const SimOptions& options);
 
-    int Count() const { return static_cast<int>(m_vecIds.size()); }
-    const CString& Id(int symbol) const { return m_vecIds[symbol]; }
-    const CString& Text2(int symbol) const { return m_vecText2[symbol]; }
+    // Symbols are numbered in the order of their texts, as the pool's registry keeps them.
+    int Count() const { return static_cast<int>(m_vecSymbols.size()); }
+    CString Id(int symbol) const;
+    CString Text2(int symbol) const;
     int Group(int symbol) const; // attribute field 112
     // A symbol drawn by popularity.
     int DrawSymbol(CRandom& random) const;
-    // The symbols in the order of their texts, as the pool's registry keeps them.
-    const std::vector<int>& TextOrder() const { return m_vecTextOrder; }
     const CZipfDistribution& Popularity() const { return m_zipf; }
 
-    // One simulated second: trades and quote changes, written into the service.
+    // Brings the symbol up to date and moves it every second from now on; Unwatch stops
+    // that. Both may be called for a symbol in either state.
+    void Watch(int symbol);
+    void Unwatch(int symbol);
+    bool Watched(int symbol) const { return m_vecWatchSlot[symbol] >= 0; }
+    // Brings every symbol up to date, so that Trades() counts the whole market's.
+    void CatchUpAll();
+
+    // One simulated second of the shown symbols: trades and quote changes, written into the
+    // service, with their tick records.
     void Step();
     const std::vector<SymbolMove>& Moves() const { return m_vecMoves; }
     VUZorodir::RTDataArgs* Records(int first) { return &m_vecRecords[first]; }
@@ -91,25 +105,33 @@ public:
     HistChange DrawHistChange(int minuteOfDay);
 
 private:
-    void Trade(int symbol);
-    void MoveBook(int symbol);
+    // The trades a symbol makes in one second, on average.
+    double TradeRate(int symbol) const;
+    void StepSymbol(int symbol, double rate);
+    // The missed seconds up to now, split at each sunrise since.
+    void CatchUp(int symbol);
+    void Advance(int symbol, int seconds);
+    void NewDay(int symbol);
 
     std::vector<zimem::MemSymbol*> m_vecSymbols;
-    std::vector<CString> m_vecIds;
-    std::vector<CString> m_vecText2;
-    std::vector<int> m_vecTextOrder;
-    std::vector<int> m_vecByRank; // rank of popularity to symbol
+    std::vector<int> m_vecRank;      // symbol to rank of popularity
+    std::vector<int> m_vecByRank;    // rank of popularity to symbol
+    std::vector<int> m_vecSynced;    // per symbol: seconds of market time it has moved through
+    std::vector<int> m_vecWatchSlot; // per symbol: its place in m_vecWatched, or -1
+    std::vector<int> m_vecWatched;
+    std::vector<double> m_vecWatchedRate; // beside m_vecWatched: its symbols' trade rates
     CZipfDistribution m_zipf;
     CRandom m_random;
 
     std::vector<VUZorodir::RTDataArgs> m_vecRecords;
     std::vector<SymbolMove> m_vecMoves;
-    std::vector<int> m_vecTradesNow; // per symbol, this second
-    std::vector<int> m_vecTouched;   // symbols moved this second, in order
-    double m_dTradesPerSecond;
+    double m_dTradesPerSecond; // in the whole market
     long m_nTrades;
     long m_nRecords;
     long m_nDay;
+    int m_nDaySeconds; // 0: one day
+    int m_nNow;        // seconds of market time gone by
+    int m_nLastSunrise;
 };
 
 } // namespace zisim

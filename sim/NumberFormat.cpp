@@ -23,4 +23,22 @@ std::string Grouped(long long value) {
     return fmt::format(GroupingLocale(), "{:L}", value);
 }
 
+std::string ShortSeconds(double seconds) {
+    return seconds < 0.1 ? fmt::format("{:.3f}", seconds) : fmt::format("{:.2f}", seconds);
+}
+
+std::string Bytes(long long bytes) {
+    const char* const units[] = {"bytes", "kB", "MB", "GB"};
+    double value = static_cast<double>(bytes);
+    int unit = 0;
+    while (value >= 1000.0 && unit < 3) {
+        value /= 1000.0;
+        ++unit;
+    }
+    if (unit == 0)
+        return fmt::format("{} bytes", bytes);
+    return value < 10.0 ? fmt::format("{:.1f} {}", value, units[unit])
+                        : fmt::format("{:.0f} {}", value, units[unit]);
+}
+
 } // namespace zisim

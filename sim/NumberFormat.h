@@ -10,5 +10,9 @@ namespace zisim {
 // The locale that groups digits by three with ",".
 const std::locale& GroupingLocale();
 std::string Grouped(long long value);
+// Seconds with two decimals, or three below a tenth: "1.59", "0.004".
+std::string ShortSeconds(double seconds);
+// A size in bytes for people: "812 kB", "4.5 MB", "612 MB", "1.3 GB".
+std::string Bytes(long long bytes);
 
 } // namespace zisim

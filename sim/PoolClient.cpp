@@ -1,5 +1,6 @@
 #include "sim/PoolClient.h"
 
+#include <algorithm>
 #include <set>
 
 #include <fmt/format.h>
@@ -8,6 +9,7 @@
 #include "pool/StockkeyPoolMgr2.h"
 #include "sim/Market.h"
 #include "sim/ServiceMessages.h"
+#include "sim/Stopwatch.h"
 #include "stockkey/StockKey2.h"
 
 namespace zisim {
@@ -18,13 +20,12 @@ const std::size_t kNotesKept = 20;
 
 } // namespace
 
-CPoolClient::CPoolClient(zimem::CMemService& service, const CMarket& market, int maxUnused,
+CPoolClient::CPoolClient(zimem::CMemService& service, CMarket& market, int maxUnused,
                          COpCounts& counts)
     : m_service(service), m_market(market), m_counts(counts),
-      m_pPool(new CStockkeyPoolMgr2(maxUnused)),
-      m_model(market.Count(), maxUnused, market.TextOrder()),
+      m_pPool(new CStockkeyPoolMgr2(maxUnused)), m_model(market.Count(), maxUnused),
       m_nServiceBaseline(service.Calls(zimem::Op::GetStockKey)), m_nRequested(0), m_nBound(0),
-      m_nReused(0), m_nPeakAlive(0), m_nDisagreements(0) {
+      m_nReused(0), m_nPeakAlive(0), m_nDisagreements(0), m_dAddSeconds(0.0) {
     m_pPool->Init(&m_service);
 }
 
@@ -34,7 +35,11 @@ CPoolClient::~CPoolClient() = default;
 
 bool CPoolClient::Open(int symbol, bool keep) {
     Expectation expectation = Expect();
-    const bool added = m_pPool->AddPoolStockKey(m_market.Id(symbol), keep, true);
+    m_market.Watch(symbol);
+    const CString id = m_market.Id(symbol);
+    const CStopwatch stopwatch;
+    const bool added = m_pPool->AddPoolStockKey(id, keep, true);
+    m_dAddSeconds += stopwatch.Seconds();
     m_counts.Count(SimOp::AddPoolStockKey, added);
     if (added)
         Note(expectation, m_model.Add(symbol, keep));
@@ -79,6 +84,8 @@ void CPoolClient::Reclaim() {
 
 unsigned long CPoolClient::AddList(const std::vector<int>& symbols) {
     Expectation expectation = Expect();
+    for (int symbol : symbols)
+        m_market.Watch(symbol);
     const unsigned long number = m_pPool->AddQuoteListWithData(ListText(symbols), true, true);
     m_counts.Count(SimOp::AddQuoteListWithData, number != 0);
     for (int symbol : symbols)
@@ -90,6 +97,8 @@ unsigned long CPoolClient::AddList(const std::vector<int>& symbols) {
 bool CPoolClient::UpdateList(unsigned long number, const std::vector<int>& before,
                              const std::vector<int>& after) {
     Expectation expectation = Expect();
+    for (int symbol : after)
+        m_market.Watch(symbol);
     const bool changed = m_pPool->UpdateQuoteListWithData(number, ListText(after), true, true);
     m_counts.Count(SimOp::UpdateQuoteListWithData, changed);
     if (changed) {
@@ -131,8 +140,8 @@ std::vector<int> CPoolClient::RenewGroup(std::int16_t value) {
     Expectation expectation = Expect();
     const long handled = Notify(kMessageGroup, GroupPayload(value), SimOp::DoZQSDataNotify1);
     std::vector<int> renewed;
-    for (int symbol : m_market.TextOrder()) {
-        if (m_model.Registered(symbol) && m_market.Group(symbol) == value) {
+    for (int symbol : m_model.Registry()) {
+        if (m_market.Group(symbol) == value) {
             Note(expectation, m_model.Renew(symbol));
             renewed.push_back(symbol);
         }
@@ -174,7 +183,13 @@ long CPoolClient::Notify(unsigned int message, std::vector<unsigned char> payloa
 // --- Checks ---
 
 void CPoolClient::Audit() {
-    for (int symbol = 0; symbol < m_market.Count(); ++symbol) {
+    // The symbols nobody touched since the last audit were compared then.
+    std::vector<int> symbols = m_model.Registry();
+    symbols.insert(symbols.end(), m_vecLeft.begin(), m_vecLeft.end());
+    std::sort(symbols.begin(), symbols.end());
+    symbols.erase(std::unique(symbols.begin(), symbols.end()), symbols.end());
+    m_vecLeft.clear();
+    for (int symbol : symbols) {
         CStockKey2* stockKey = Get(symbol);
         if ((stockKey != nullptr) != m_model.Registered(symbol)) {
             Disagree(fmt::format("{} is {}registered", m_market.Id(symbol).GetString(),
@@ -220,6 +235,11 @@ void CPoolClient::Note(Expectation& expectation, Supply supply) const {
 }
 
 void CPoolClient::Settle(const Expectation& expectation, const char* call) {
+    for (int symbol : m_model.TakeLeft()) {
+        m_vecLeft.push_back(symbol);
+        if (!m_model.Registered(symbol))
+            m_market.Unwatch(symbol);
+    }
     const long binds = m_service.Calls(zimem::Op::GetStockKey) - expectation.nBefore;
     const long expected = expectation.nRequested - expectation.nReused;
     if (binds != expected)

@@ -3,6 +3,9 @@
 // step, and weigh each call's GetStockKey calls on the service against what the books say
 // the call requested and could take back from the unused store.
 //
+// It also tells the market which symbols the front end shows: those registered with the
+// pool, the only ones whose notifications a host would receive.
+//
 // Owns the pool manager (until Destroy) and the books; the service and the market are
 // borrowed and must outlive it. Every member that calls the pool changes both; Audit only
 // reads and notes disagreements.
@@ -29,8 +32,7 @@ class CMarket;
 
 class CPoolClient {
 public:
-    CPoolClient(zimem::CMemService& service, const CMarket& market, int maxUnused,
-                COpCounts& counts);
+    CPoolClient(zimem::CMemService& service, CMarket& market, int maxUnused, COpCounts& counts);
     ~CPoolClient();
     CPoolClient(const CPoolClient&) = delete;
     CPoolClient& operator=(const CPoolClient&) = delete;
@@ -56,7 +58,8 @@ public:
     std::vector<int> RenewListed(const std::vector<std::string>& texts,
                                  const std::vector<int>& named);
 
-    // Compares the registry with the books, symbol by symbol (entry and use count).
+    // Compares the registry with the books: every registered symbol's entry and use count,
+    // and that every symbol that left the registry since the last audit has no entry.
     void Audit();
     // Destroys the pool manager: every stock key it still holds gives its references back.
     void Destroy();
@@ -66,6 +69,8 @@ public:
     long Requested() const { return m_nRequested; }
     long Bound() const { return m_nBound; }
     long Reused() const { return m_nReused; }
+    // Wall time inside the AddPoolStockKey calls of window opens.
+    double AddSeconds() const { return m_dAddSeconds; }
     int PeakAlive() const { return m_nPeakAlive; }
     long Disagreements() const { return m_nDisagreements; }
     const std::vector<std::string>& DisagreementNotes() const { return m_vecNotes; }
@@ -88,7 +93,7 @@ private:
     long Notify(unsigned int message, std::vector<unsigned char> payload, SimOp op);
 
     zimem::CMemService& m_service;
-    const CMarket& m_market;
+    CMarket& m_market;
     COpCounts& m_counts;
     std::unique_ptr<CStockkeyPoolMgr2> m_pPool;
     CPoolModel m_model;
@@ -98,7 +103,9 @@ private:
     long m_nReused;
     int m_nPeakAlive;
     long m_nDisagreements;
+    double m_dAddSeconds;
     std::vector<std::string> m_vecNotes; // the first few disagreements
+    std::vector<int> m_vecLeft;          // symbols that left the registry since the audit
 };
 
 } // namespace zisim

@@ -1,12 +1,12 @@
 #include "sim/PoolModel.h"
 
-#include <utility>
+#include <algorithm>
 
 namespace zisim {
 
-CPoolModel::CPoolModel(int symbols, int maxUnused, std::vector<int> textOrder)
-    : m_vecEntries(static_cast<std::size_t>(symbols)), m_vecTextOrder(std::move(textOrder)),
-      m_nMaxUnused(maxUnused), m_nRegistered(0), m_nStored(0), m_nNewest(-1), m_nOldest(-1) {}
+CPoolModel::CPoolModel(int symbols, int maxUnused)
+    : m_vecEntries(static_cast<std::size_t>(symbols)), m_nMaxUnused(maxUnused), m_nRegistered(0),
+      m_nStored(0), m_nNewest(-1), m_nOldest(-1) {}
 
 Supply CPoolModel::Add(int symbol, bool keep) {
     Entry& entry = m_vecEntries[symbol];
@@ -19,10 +19,9 @@ Supply CPoolModel::Add(int symbol, bool keep) {
         Unstore(symbol);
         supply = Supply::Reused;
     }
-    entry.bRegistered = true;
+    Register(symbol);
     entry.nUseCount = 1;
     entry.bKeep = keep;
-    ++m_nRegistered;
     return supply;
 }
 
@@ -32,18 +31,15 @@ void CPoolModel::Del(int symbol) {
         return;
     if (--entry.nUseCount > 0 || entry.bKeep)
         return;
-    entry.bRegistered = false;
-    --m_nRegistered;
+    Unregister(symbol);
     Store(symbol);
 }
 
 void CPoolModel::Reclaim() {
-    for (int symbol : m_vecTextOrder) {
-        Entry& entry = m_vecEntries[symbol];
-        if (!entry.bRegistered || entry.nUseCount > 0)
+    for (int symbol : Registry()) {
+        if (m_vecEntries[symbol].nUseCount > 0)
             continue;
-        entry.bRegistered = false;
-        --m_nRegistered;
+        Unregister(symbol);
         Store(symbol);
     }
 }
@@ -66,12 +62,34 @@ std::vector<int> CPoolModel::Store() const {
 }
 
 std::vector<int> CPoolModel::Registry() const {
-    std::vector<int> symbols;
-    for (int symbol : m_vecTextOrder) {
-        if (m_vecEntries[symbol].bRegistered)
-            symbols.push_back(symbol);
-    }
+    std::vector<int> symbols = m_vecRegistered;
+    std::sort(symbols.begin(), symbols.end());
     return symbols;
+}
+
+std::vector<int> CPoolModel::TakeLeft() {
+    std::vector<int> left;
+    left.swap(m_vecLeft);
+    return left;
+}
+
+void CPoolModel::Register(int symbol) {
+    Entry& entry = m_vecEntries[symbol];
+    entry.bRegistered = true;
+    entry.nSlot = m_nRegistered++;
+    m_vecRegistered.push_back(symbol);
+}
+
+void CPoolModel::Unregister(int symbol) {
+    Entry& entry = m_vecEntries[symbol];
+    const int last = m_vecRegistered.back();
+    m_vecRegistered[entry.nSlot] = last;
+    m_vecEntries[last].nSlot = entry.nSlot;
+    m_vecRegistered.pop_back();
+    entry.bRegistered = false;
+    entry.nSlot = -1;
+    --m_nRegistered;
+    m_vecLeft.push_back(symbol);
 }
 
 void CPoolModel::Store(int symbol) {

@@ -4,7 +4,8 @@
 // step with every pool call and compares it with what the pool and the service show, so a
 // pool that counts, keeps, reclaims or reuses wrongly is caught while the market runs.
 //
-// Owns only those books. Add, Del, Reclaim and Renew change them; the rest reads.
+// Owns only those books. Add, Del, Reclaim, Renew and TakeLeft change them; the rest reads.
+// Each call costs what the registered and stored symbols cost, however large the market.
 #pragma once
 
 #include <vector>
@@ -20,8 +21,8 @@ enum class Supply {
 
 class CPoolModel {
 public:
-    // `textOrder`: the symbols in the order in which the registry walks them.
-    CPoolModel(int symbols, int maxUnused, std::vector<int> textOrder);
+    // Symbols are numbered in the order of their texts, in which the registry walks them.
+    CPoolModel(int symbols, int maxUnused);
 
     Supply Add(int symbol, bool keep);
     void Del(int symbol);
@@ -41,6 +42,9 @@ public:
     std::vector<int> Store() const;
     // The registered symbols in registry order.
     std::vector<int> Registry() const;
+    // The symbols that left the registry since the last call, oldest first; some may be
+    // registered again.
+    std::vector<int> TakeLeft();
     int MaxUnused() const { return m_nMaxUnused; }
 
 private:
@@ -51,13 +55,17 @@ private:
         bool bStored = false;
         int nNewer = -1; // neighbours in the store
         int nOlder = -1;
+        int nSlot = -1; // in m_vecRegistered
     };
 
     void Store(int symbol);
     void Unstore(int symbol);
+    void Register(int symbol);
+    void Unregister(int symbol);
 
     std::vector<Entry> m_vecEntries;
-    std::vector<int> m_vecTextOrder;
+    std::vector<int> m_vecRegistered; // in no order
+    std::vector<int> m_vecLeft;
     int m_nMaxUnused;
     int m_nRegistered;
     int m_nStored;

@@ -26,6 +26,25 @@ int CRandom::Count(double mean) {
     return static_cast<int>(whole) + (Chance(mean - whole) ? 1 : 0);
 }
 
+int CRandom::Poisson(double mean) {
+    if (mean <= 0.0)
+        return 0;
+    if (mean < 30.0) {
+        const double limit = std::exp(-mean);
+        int count = 0;
+        for (double product = Uniform(); product > limit; product *= Uniform())
+            ++count;
+        return count;
+    }
+    const double value = std::round(mean + std::sqrt(mean) * Normal());
+    return value <= 0.0 ? 0 : value >= 2147483647.0 ? 2147483647 : static_cast<int>(value);
+}
+
+double CRandom::Normal() {
+    const double radius = std::sqrt(-2.0 * std::log(1.0 - Uniform()));
+    return radius * std::cos(6.283185307179586 * Uniform());
+}
+
 std::uint32_t DeriveSeed(std::uint32_t seed, std::uint32_t stream) {
     // SplitMix-style mixing: neighbouring seeds and streams give unrelated sequences.
     std::uint64_t z = (static_cast<std::uint64_t>(seed) << 32 | stream) + 0x9E3779B97F4A7C15ULL;

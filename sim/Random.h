@@ -23,6 +23,11 @@ public:
     // A whole count whose mean is `mean`: its whole part, plus one with the chance of the
     // fraction.
     int Count(double mean);
+    // A count of events that come at random with `mean` per period: exact below a mean of
+    // 30, the normal curve of the same mean and spread above it.
+    int Poisson(double mean);
+    // Standard normal (mean 0, spread 1).
+    double Normal();
 
 private:
     std::mt19937 m_engine;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/NumberFormat.h"
+#include "sim/TextLayout.h"
 
 namespace zisim {
 
@@ -15,6 +16,28 @@ std::string MaximumText(int maximum) {
     return maximum < 0 ? std::string("no limit") : std::to_string(maximum);
 }
 
+std::string Minutes(int minutes) {
+    return fmt::format("{} simulated minute{}", Grouped(minutes), minutes == 1 ? "" : "s");
+}
+
+std::string BindsPerOpens(const SimReport& r) {
+    if (r.nWindowOpens == 0)
+        return "no window opens to weigh them against";
+    return fmt::format("{:.1f} per 1,000 window opens", r.BindsPerThousandOpens());
+}
+
+std::string MemoryLine(const HeapFigures& m) {
+    std::string line = fmt::format("memory            {} resident at most", Bytes(m.nPeakResident));
+    if (!m.bMeasured)
+        return line + " (heap not measured)\n";
+    return line + fmt::format("; heap {} at most: the service {}, the library {}, the "
+                              "simulator {}\n",
+                              Bytes(m.nPeakTotal),
+                              Bytes(m.aPeak[static_cast<int>(HeapAccount::Service)]),
+                              Bytes(m.aPeak[static_cast<int>(HeapAccount::Library)]),
+                              Bytes(m.aPeak[static_cast<int>(HeapAccount::Simulator)]));
+}
+
 } // namespace
 
 bool SimReport::Passed() const {
@@ -22,18 +45,19 @@ bool SimReport::Passed() const {
            nProxyListsLeft == 0;
 }
 
-std::string SimReport::Text() const {
+std::string SimReport::Text(int width) const {
     const SimOptions& o = options;
     std::string out;
     auto line = std::back_inserter(out);
-    fmt::format_to(
-        line,
-        "ziDadazAru2-sim: {} symbols, {} windows, {} watchlists of {}, churn {}/s, "
-        "keep share {}, recall {}, {} simulated minutes, seed {}, unused store maximum {}\n",
-        Grouped(o.nSymbols), Grouped(o.nWindows), o.nLists, o.nListSize, o.dChurn, o.dKeepShare,
-        o.dRecall, o.nMinutes, o.nSeed, MaximumText(o.nMaxUnused));
-    fmt::format_to(line, "wall time {:.2f} s for {} simulated seconds\n\n", dWallSeconds,
-                   Grouped(nSimulatedSeconds));
+    fmt::format_to(line,
+                   "ziDadazAru2-sim: {} symbols, {} windows, {} watchlists of {}, churn {}/s, "
+                   "keep share {}, recall {}, {}, seed {}, unused store maximum {}\n",
+                   Grouped(o.nSymbols), Grouped(o.nWindows), o.nLists, o.nListSize, o.dChurn,
+                   o.dKeepShare, o.dRecall, Minutes(o.nMinutes), o.nSeed,
+                   MaximumText(o.nMaxUnused));
+    fmt::format_to(line, "wall time {:.2f} s for {} simulated seconds, after {} s of set-up\n",
+                   dWallSeconds, Grouped(nSimulatedSeconds), ShortSeconds(dSetupSeconds));
+    out += MemoryLine(memory) + "\n";
 
     fmt::format_to(line, "{:<28} {:>12} {:>12}\n", "operation", "calls", "empty");
     for (int i = 0; i < kSimOpCount; ++i) {
@@ -56,11 +80,13 @@ std::string SimReport::Text() const {
                    Grouped(nRecordsSent), Grouped(nRecordsApplied),
                    Grouped(static_cast<long long>(RecordsPerSecond())),
                    Grouped(nSimulatedSeconds ? nRecordsApplied / nSimulatedSeconds : 0));
-    fmt::format_to(line, "stock keys        {} requested from the pool\n", Grouped(nRequested));
     fmt::format_to(line,
-                   "  bound           {} (GetStockKey calls; the service counted {}), "
-                   "{:.1f} per 1,000 window opens\n",
-                   Grouped(nBound), Grouped(nServiceBinds), BindsPerThousandOpens());
+                   "library time      {:.2f} µs per window open, {:.1f} ns per tick record "
+                   "handed to a stock key\n",
+                   MicrosecondsPerOpen(), NanosecondsPerRecord());
+    fmt::format_to(line, "stock keys        {} requested from the pool\n", Grouped(nRequested));
+    fmt::format_to(line, "  bound           {} (GetStockKey calls; the service counted {}), {}\n",
+                   Grouped(nBound), Grouped(nServiceBinds), BindsPerOpens(*this));
     fmt::format_to(line, "  taken back      {} from the unused store: {:.1f}% of requests\n",
                    Grouped(nReused), 100.0 * ReusedShare());
     fmt::format_to(line, "  renewed         {} by service-wide messages\n", Grouped(nRenewals));
@@ -78,7 +104,7 @@ std::string SimReport::Text() const {
     for (const std::string& note : vecDisagreements)
         fmt::format_to(line, "  disagreement: {}\n", note);
     fmt::format_to(line, "result            {}\n", Passed() ? "PASS" : "FAIL");
-    return out;
+    return WrapLines(out, width);
 }
 
 nlohmann::ordered_json SimReport::Json() const {
@@ -100,7 +126,17 @@ nlohmann::ordered_json SimReport::Json() const {
                        {"trades_per_symbol_second", o.dTradesPerSymbol},
                        {"reclaim_seconds", o.nReclaimSeconds}};
     json["simulated_seconds"] = nSimulatedSeconds;
+    json["setup_seconds"] = dSetupSeconds;
     json["wall_seconds"] = dWallSeconds;
+    const auto account = [this](HeapAccount which) {
+        return memory.aPeak[static_cast<int>(which)];
+    };
+    json["memory"] = {{"heap_measured", memory.bMeasured},
+                      {"peak_resident_bytes", memory.nPeakResident},
+                      {"peak_heap_bytes", memory.nPeakTotal},
+                      {"peak_service_bytes", account(HeapAccount::Service)},
+                      {"peak_library_bytes", account(HeapAccount::Library)},
+                      {"peak_simulator_bytes", account(HeapAccount::Simulator)}};
     ordered_json operations = ordered_json::object();
     for (int i = 0; i < kSimOpCount; ++i) {
         const SimOp op = static_cast<SimOp>(i);
@@ -115,6 +151,10 @@ nlohmann::ordered_json SimReport::Json() const {
         {"applied_per_second", RecordsPerSecond()},
         {"applied_per_simulated_second",
          nSimulatedSeconds ? static_cast<double>(nRecordsApplied) / nSimulatedSeconds : 0.0}};
+    json["library_time"] = {{"window_opens_seconds", dOpenSeconds},
+                            {"tick_notifications_seconds", dTickSeconds},
+                            {"microseconds_per_window_open", MicrosecondsPerOpen()},
+                            {"nanoseconds_per_tick_record", NanosecondsPerRecord()}};
     json["stock_keys"] = {{"requested", nRequested},
                           {"bound", nBound},
                           {"service_get_stock_key_calls", nServiceBinds},

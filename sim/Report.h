@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "sim/HeapAccounts.h"
 #include "sim/OpCounts.h"
 #include "sim/SimOptions.h"
 
@@ -17,7 +18,12 @@ namespace zisim {
 struct SimReport {
     SimOptions options;
     int nSimulatedSeconds = 0;
-    double dWallSeconds = 0.0; // the only figure that differs between equal runs
+    // The figures that differ between equal runs: times and memory.
+    double dSetupSeconds = 0.0; // filling the service with the market, before the session
+    double dWallSeconds = 0.0;  // the session, from the first window open to the ledger
+    HeapFigures memory;
+    double dOpenSeconds = 0.0; // inside the library's calls of window opens
+    double dTickSeconds = 0.0; // inside the library's tick notifications
     COpCounts ops;
 
     long nWindowOpens = 0;
@@ -48,12 +54,20 @@ struct SimReport {
     double BindsPerThousandOpens() const {
         return nWindowOpens ? 1000.0 * static_cast<double>(nBound) / nWindowOpens : 0.0;
     }
+    // The library's wall time per window open, and per tick record handed to a stock key.
+    double MicrosecondsPerOpen() const {
+        return nWindowOpens ? 1e6 * dOpenSeconds / static_cast<double>(nWindowOpens) : 0.0;
+    }
+    double NanosecondsPerRecord() const {
+        return nRecordsSent ? 1e9 * dTickSeconds / static_cast<double>(nRecordsSent) : 0.0;
+    }
     double RecordsPerSecond() const {
         return dWallSeconds > 0.0 ? static_cast<double>(nRecordsApplied) / dWallSeconds : 0.0;
     }
     // Nothing outstanding, nothing flagged, nothing disagreed, nothing left at the proxy.
     bool Passed() const;
-    std::string Text() const;
+    // `width`: the terminal's columns to wrap long lines at, or 0 for the plain layout.
+    std::string Text(int width = 0) const;
     nlohmann::ordered_json Json() const;
 };
 

@@ -2,6 +2,7 @@
 
 #include "memservice/MemService.h"
 #include "proxy/ProxyRecord.h"
+#include "sim/HeapAccounts.h"
 #include "sim/ProgressBar.h"
 
 namespace zisim {
@@ -24,11 +25,19 @@ bool Due(int second, int every, int offset = 0) {
 } // namespace
 
 CSimulator::CSimulator(zimem::CMemService& service, const SimOptions& options)
-    : m_service(service), m_options(options), m_market(service, options),
-      m_pool(service, m_market, options.nMaxUnused, m_counts),
+    : m_service(service), m_options(options), m_created(StartSetUp()), m_dSetupSeconds(0.0),
+      m_market(service, options), m_pool(service, m_market, options.nMaxUnused, m_counts),
       m_frontEnd(m_pool, m_market, m_format, m_counts, options), m_nSecond(0),
       m_nSeconds(options.nMinutes > 0 ? options.nMinutes * kMinute : 0), m_bStarted(false),
-      m_bFinished(false) {}
+      m_bFinished(false) {
+    m_dSetupSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_created).count();
+}
+
+std::chrono::steady_clock::time_point CSimulator::StartSetUp() {
+    CHeapAccounts::ResetPeaks();
+    return std::chrono::steady_clock::now();
+}
 
 CSimulator::~CSimulator() = default;
 
@@ -37,6 +46,7 @@ void CSimulator::Start() {
         return;
     m_bStarted = true;
     m_start = std::chrono::steady_clock::now();
+    const CHeapScope scope(HeapAccount::Service);
     zqproxy::Reset();
     m_frontEnd.Start();
 }
@@ -46,6 +56,9 @@ bool CSimulator::Step() {
         Start();
     if (m_bFinished || m_nSecond >= m_nSeconds)
         return false;
+    // What the service holds for the library and the market's moves; the library's own
+    // blocks are told apart by the code that asks for them.
+    const CHeapScope scope(HeapAccount::Service);
     const int second = m_nSecond;
     const int day = m_options.nDayMinutes * kMinute;
     if (second > 0 && day > 0 && second % day == 0) {
@@ -90,8 +103,10 @@ SimReport CSimulator::Finish() {
     if (!m_bStarted)
         Start();
     m_bFinished = true;
+    const CHeapScope scope(HeapAccount::Service);
     m_frontEnd.Stop();
     m_pool.Audit();
+    m_market.CatchUpAll();
     report.nSimulatedSeconds = m_nSecond;
     report.nWindowOpens = m_frontEnd.WindowOpens();
     report.nWindowCloses = m_frontEnd.WindowCloses();
@@ -100,6 +115,8 @@ SimReport CSimulator::Finish() {
     report.nRecordsSent = m_frontEnd.RecordsSent();
     report.nRecordsApplied = m_frontEnd.RecordsApplied();
     report.nRenewals = m_frontEnd.Renewals();
+    report.dOpenSeconds = m_frontEnd.OpenSeconds();
+    report.dTickSeconds = m_frontEnd.TickSeconds();
     report.nRequested = m_pool.Requested();
     report.nBound = m_pool.Bound();
     report.nReused = m_pool.Reused();
@@ -118,6 +135,8 @@ SimReport CSimulator::Finish() {
     report.vecDisagreements = m_pool.DisagreementNotes();
     report.dWallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    report.dSetupSeconds = m_dSetupSeconds;
+    report.memory = CHeapAccounts::Figures();
     return report;
 }
 

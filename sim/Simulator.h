@@ -52,8 +52,13 @@ public:
     const COpCounts& Counts() const { return m_counts; }
 
 private:
+    // Starts the clock of the set-up and the memory peaks of this run.
+    static std::chrono::steady_clock::time_point StartSetUp();
+
     zimem::CMemService& m_service;
     SimOptions m_options;
+    std::chrono::steady_clock::time_point m_created; // before the market is made
+    double m_dSetupSeconds;
     zimem::CMemFormatHelper m_format;
     COpCounts m_counts;
     CMarket m_market;

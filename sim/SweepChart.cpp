@@ -2,27 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include <fmt/format.h>
 
+#include "sim/LabelLayout.h"
 #include "sim/NumberFormat.h"
-#include "sim/Sweep.h"
 
 namespace zisim {
 
 namespace {
 
 const double kWidth = 760;
-const double kLeft = 90;
 const double kRight = 30;
-const double kTitleHeight = 78;
-const double kBarsHeight = 220; // the upper panel: binds saved
-const double kGap = 46;
-const double kLineHeight = 130; // the lower panel: stock keys alive
-const double kAxisHeight = 62;
-const double kHeight = kTitleHeight + kBarsHeight + kGap + kLineHeight + kAxisHeight;
+const double kFont = 12;
+const double kTitleFont = 16;
+const double kRow = 15;         // between rows of labels
+const double kBarsHeight = 220; // the upper panel
+const double kGap = 56;
+const double kLineHeight = 130; // the lower panel
+const double kHeadroom = 1.3;   // the axes reach this far above the largest value
 const char kBarColour[] = "#4c78a8";
 const char kLineColour[] = "#e45756";
 
@@ -49,140 +49,269 @@ std::string Number(double value) {
     return fmt::format("{:.1f}", value);
 }
 
-// A panel's grid lines, its left axis with round values, and the axis title.
-template <typename Out>
-void Panel(Out svg, double top, double height, double end, double step, const char* title) {
-    for (double value = 0; value <= end + step / 2; value += step) {
-        const double y = top + height * (1 - value / end);
-        fmt::format_to(svg,
-                       "<line x1=\"{}\" y1=\"{:.1f}\" x2=\"{}\" y2=\"{:.1f}\" stroke=\"#ddd\"/>\n"
-                       "<text x=\"{}\" y=\"{:.1f}\" text-anchor=\"end\" "
-                       "dominant-baseline=\"middle\">{}</text>\n",
-                       kLeft, y, kWidth - kRight, y, kLeft - 8, y, Number(value));
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
     }
-    fmt::format_to(svg,
-                   "<line x1=\"{0}\" y1=\"{1}\" x2=\"{0}\" y2=\"{2}\" stroke=\"#333\"/>\n"
-                   "<line x1=\"{0}\" y1=\"{2}\" x2=\"{3}\" y2=\"{2}\" stroke=\"#333\"/>\n"
-                   "<text transform=\"translate(24 {4:.1f}) rotate(-90)\" "
-                   "text-anchor=\"middle\">{5}</text>\n",
-                   kLeft, top, top + height, kWidth - kRight, top + height / 2, title);
+    return out;
+}
+
+const char* AnchorName(Anchor anchor) {
+    return anchor == Anchor::Start ? "start" : anchor == Anchor::Middle ? "middle" : "end";
+}
+
+// Lines of `text` no wider than `width` in a font of `size`.
+std::vector<std::string> Lines(const std::string& text, double width, double size) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) {
+        const std::string joined = lines.empty() ? word : lines.back() + " " + word;
+        if (!lines.empty() && TextBox(0, 0, joined, size, Anchor::Start).dRight <= width)
+            lines.back() = joined;
+        else
+            lines.push_back(word);
+    }
+    return lines;
+}
+
+// Writes texts and reserves their room as it goes.
+class CWriter {
+public:
+    CWriter(std::string& out, CLabelLayout& layout)
+        : m_svg(std::back_inserter(out)), m_layout(layout) {}
+
+    void Text(double x, double y, const std::string& text, Anchor anchor,
+              const std::string& style = std::string(), double size = kFont) {
+        m_layout.Reserve(TextBox(x, y, text, size, anchor));
+        Emit(x, y, text, anchor, style, size);
+    }
+    // Places a label at the first free candidate.
+    void Label(const std::vector<CLabelLayout::Candidate>& candidates, const std::string& text,
+               Anchor anchor, const std::string& style) {
+        const CLabelLayout::Candidate at = m_layout.Place(candidates, text, kFont, anchor);
+        Emit(at.dX, at.dY, text, anchor, style, kFont);
+    }
+    template <typename... Args> void Raw(const char* format, const Args&... args) {
+        fmt::format_to(m_svg, fmt::runtime(format), args...);
+    }
+
+private:
+    void Emit(double x, double y, const std::string& text, Anchor anchor, const std::string& style,
+              double size) {
+        fmt::format_to(m_svg, "<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"{}\"{}{}>{}</text>\n",
+                       x, y, AnchorName(anchor),
+                       size == kFont ? std::string() : fmt::format(" font-size=\"{}\"", size),
+                       style.empty() ? std::string() : " " + style, Escaped(text));
+    }
+
+    std::back_insert_iterator<std::string> m_svg;
+    CLabelLayout& m_layout;
+};
+
+struct PanelFrame {
+    double dLeft;
+    double dTop;
+    double dHeight;
+    double dEnd;
+    double dStep;
+    double Y(double value) const { return dTop + dHeight * (1 - value / dEnd); }
+};
+
+// A panel's grid lines with their values, its axes, and the axis title along its side.
+void Panel(CWriter& w, const PanelFrame& f, const std::string& title) {
+    for (double value = 0; value <= f.dEnd + f.dStep / 2; value += f.dStep) {
+        const double y = f.Y(value);
+        w.Raw("<line x1=\"{}\" y1=\"{:.1f}\" x2=\"{}\" y2=\"{:.1f}\" stroke=\"#ddd\"/>\n", f.dLeft,
+              y, kWidth - kRight, y);
+        // Baseline a third of the font below the line: the number sits centred on it.
+        w.Text(f.dLeft - 8, y + kFont / 3, Number(value), Anchor::End);
+    }
+    w.Raw("<line x1=\"{0}\" y1=\"{1}\" x2=\"{0}\" y2=\"{2}\" stroke=\"#333\"/>\n"
+          "<line x1=\"{0}\" y1=\"{2}\" x2=\"{3}\" y2=\"{2}\" stroke=\"#333\"/>\n"
+          "<text transform=\"translate(18 {4:.1f}) rotate(-90)\" text-anchor=\"middle\">{5}"
+          "</text>\n",
+          f.dLeft, f.dTop, f.dTop + f.dHeight, kWidth - kRight, f.dTop + f.dHeight / 2,
+          Escaped(title));
 }
 
 } // namespace
 
-CSweepChart::CSweepChart(const std::vector<SimReport>& runs) {
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const SimReport& run = runs[i];
-        m_vecPoints.push_back({CSweep::MaximumLabel(run.options.nMaxUnused),
-                               CSweep::SavedPerThousand(runs, i), run.BindsPerThousandOpens(),
-                               run.ReusedShare(), run.nPeakAlive});
+CSweepChart::CSweepChart(const std::vector<SimReport>& runs, SweepOver over) {
+    const SimOptions o = runs.empty() ? SimOptions() : runs.front().options;
+    const std::string minutes =
+        fmt::format("{} simulated minute{}", Grouped(o.nMinutes), o.nMinutes == 1 ? "" : "s");
+    const std::string workload =
+        fmt::format("{} windows, {} watchlists of {}, churn {}/s, keep share {}, recall {}, {}, "
+                    "seed {}",
+                    Grouped(o.nWindows), o.nLists, o.nListSize, o.dChurn, o.dKeepShare, o.dRecall,
+                    minutes, o.nSeed);
+    if (over == SweepOver::Maxima) {
+        m_texts = {"What the unused store saves, and what it costs, by its maximum",
+                   fmt::format("{} symbols, {}", Grouped(o.nSymbols), workload),
+                   "binds saved per 1,000 window opens, against maximum 0",
+                   "binds saved per 1,000 opens",
+                   "peak stock keys alive (registered and stored)",
+                   "stock keys alive",
+                   "maximum of the unused store"};
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const SimReport& r = runs[i];
+            const double saved = CSweep::SavedPerThousand(runs, i);
+            m_vecPoints.push_back(
+                {CSweep::MaximumLabel(r.options.nMaxUnused), saved,
+                 fmt::format("{:.1f} ({:.0f}% reused)", saved, 100 * r.ReusedShare()),
+                 fmt::format("{:.1f}", saved),
+                 fmt::format("maximum {}: {:.1f} binds per 1,000 opens, {:.1f} saved, {:.1f}% "
+                             "reused",
+                             CSweep::MaximumLabel(r.options.nMaxUnused), r.BindsPerThousandOpens(),
+                             saved, 100 * r.ReusedShare()),
+                 static_cast<double>(r.nPeakAlive), Grouped(r.nPeakAlive)});
+        }
+        return;
     }
-    if (!runs.empty()) {
-        const SimOptions& o = runs.front().options;
-        m_strCaption = fmt::format("{} symbols, {} windows, {} watchlists of {}, churn {}/s, "
-                                   "keep share {}, recall {}, {} simulated minutes, seed {}",
-                                   Grouped(o.nSymbols), Grouped(o.nWindows), o.nLists, o.nListSize,
-                                   o.dChurn, o.dKeepShare, o.dRecall, o.nMinutes, o.nSeed);
+    m_texts = {
+        "The library's cost as the market grows",
+        fmt::format("{}, unused store maximum {}", workload, CSweep::MaximumLabel(o.nMaxUnused)),
+        "microseconds in the library per window open",
+        "µs per window open",
+        "nanoseconds in the library per tick record handed to a stock key",
+        "ns per tick record",
+        "symbols in the market"};
+    for (const SimReport& r : runs) {
+        const std::string heap =
+            r.memory.bMeasured
+                ? fmt::format(", peak heap {} (service {}, library {})", Bytes(r.memory.nPeakTotal),
+                              Bytes(r.memory.aPeak[1]), Bytes(r.memory.aPeak[2]))
+                : std::string();
+        m_vecPoints.push_back(
+            {Grouped(r.options.nSymbols), r.MicrosecondsPerOpen(),
+             fmt::format("{:.2f} µs", r.MicrosecondsPerOpen()),
+             fmt::format("{:.2f}", r.MicrosecondsPerOpen()),
+             fmt::format("{} symbols: {:.2f} µs per window open, {:.1f} ns per tick record{}",
+                         Grouped(r.options.nSymbols), r.MicrosecondsPerOpen(),
+                         r.NanosecondsPerRecord(), heap),
+             r.NanosecondsPerRecord(), fmt::format("{:.1f} ns", r.NanosecondsPerRecord())});
     }
 }
 
 std::string CSweepChart::Svg() const {
-    const double plotWidth = kWidth - kLeft - kRight;
-    const double barsTop = kTitleHeight;
-    const double lineTop = barsTop + kBarsHeight + kGap;
-    double savedMax = 0;
-    int aliveMax = 0;
+    double upperMax = 0;
+    double lowerMax = 0;
     for (const Point& point : m_vecPoints) {
-        savedMax = std::max(savedMax, point.dSaved);
-        aliveMax = std::max(aliveMax, point.nPeakAlive);
+        upperMax = std::max(upperMax, point.dUpper);
+        lowerMax = std::max(lowerMax, point.dLower);
     }
-    double savedStep = 1;
-    double aliveStep = 1;
-    const double savedEnd = AxisEnd(savedMax, &savedStep);
-    const double aliveEnd = AxisEnd(aliveMax, &aliveStep);
-    auto savedY = [&](double value) { return barsTop + kBarsHeight * (1 - value / savedEnd); };
-    auto aliveY = [&](double value) { return lineTop + kLineHeight * (1 - value / aliveEnd); };
+    PanelFrame upper{0, 0, kBarsHeight, 1, 1};
+    PanelFrame lower{0, 0, kLineHeight, 1, 1};
+    upper.dEnd = AxisEnd(upperMax * kHeadroom, &upper.dStep);
+    lower.dEnd = AxisEnd(lowerMax * kHeadroom, &lower.dStep);
+    // Room on the left for the longest grid value and the axis title beside it.
+    const double valueWidth =
+        std::max(TextBox(0, 0, Number(upper.dEnd), kFont, Anchor::Start).dRight,
+                 TextBox(0, 0, Number(lower.dEnd), kFont, Anchor::Start).dRight);
+    const double left = std::max(90.0, valueWidth + 44);
+    upper.dLeft = lower.dLeft = left;
+
+    std::string body;
+    CLabelLayout layout;
+    CWriter w(body, layout);
+    // The rotated axis titles run along the left edge.
+    layout.Reserve(LabelBox{0, 0, 28, 10000});
+
+    double y = 26;
+    w.Text(kWidth / 2, y, m_texts.strTitle, Anchor::Middle, "font-weight=\"bold\"", kTitleFont);
+    for (const std::string& line : Lines(m_texts.strCaption, kWidth - 80, kFont)) {
+        y += kRow + 3;
+        w.Text(kWidth / 2, y, line, Anchor::Middle, "fill=\"#555\"");
+    }
+    upper.dTop = y + 40;
+    lower.dTop = upper.dTop + kBarsHeight + kGap;
+
+    const double plotWidth = kWidth - left - kRight;
     const double slot = m_vecPoints.empty() ? plotWidth : plotWidth / m_vecPoints.size();
-    auto centreX = [&](std::size_t i) { return kLeft + slot * (i + 0.5); };
+    auto centreX = [&](std::size_t i) { return left + slot * (i + 0.5); };
 
-    std::string out;
-    auto svg = std::back_inserter(out);
-    fmt::format_to(svg,
-                   "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{1}\" "
-                   "viewBox=\"0 0 {0} {1}\" font-family=\"Helvetica, Arial, sans-serif\" "
-                   "font-size=\"12\">\n"
-                   "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n",
-                   kWidth, kHeight);
-    fmt::format_to(svg,
-                   "<text x=\"{0}\" y=\"26\" text-anchor=\"middle\" font-size=\"16\" "
-                   "font-weight=\"bold\">What the unused store saves, and what it costs, by its "
-                   "maximum</text>\n"
-                   "<text x=\"{0}\" y=\"46\" text-anchor=\"middle\" fill=\"#555\">{1}</text>\n",
-                   kWidth / 2, m_strCaption);
-
-    // Upper panel: binds saved against keeping nothing, with the share of requests reused.
-    Panel(svg, barsTop, kBarsHeight, savedEnd, savedStep, "binds saved per 1,000 opens");
-    fmt::format_to(svg,
-                   "<text x=\"{}\" y=\"{}\" font-weight=\"bold\" fill=\"{}\">binds saved "
-                   "per 1,000 window opens, against maximum 0</text>\n",
-                   kLeft + 8, barsTop - 8, kBarColour);
+    // Upper panel: bars with their values above them.
+    w.Text(left + 8, upper.dTop - 10, m_texts.strUpperTitle, Anchor::Start,
+           fmt::format("font-weight=\"bold\" fill=\"{}\"", kBarColour));
+    Panel(w, upper, m_texts.strUpperAxis);
+    const double barWidth = slot * 0.5;
     for (std::size_t i = 0; i < m_vecPoints.size(); ++i) {
         const Point& point = m_vecPoints[i];
-        const double barWidth = slot * 0.5;
-        const double top = savedY(std::max(0.0, point.dSaved));
-        fmt::format_to(svg,
-                       "<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" "
-                       "fill=\"{}\"><title>maximum {}: {:.1f} binds per 1,000 opens, {:.1f} "
-                       "saved, {:.1f}% reused</title></rect>\n",
-                       centreX(i) - barWidth / 2, top, barWidth, barsTop + kBarsHeight - top,
-                       kBarColour, point.strLabel, point.dBinds, point.dSaved, 100 * point.dReused);
-        fmt::format_to(svg,
-                       "<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\">{:.1f} "
-                       "<tspan fill=\"#555\" font-size=\"11\">({:.0f}% reused)</tspan></text>\n",
-                       centreX(i), top - 6, point.dSaved, 100 * point.dReused);
+        const double top = upper.Y(std::max(0.0, point.dUpper));
+        const double bottom = upper.dTop + kBarsHeight;
+        layout.Reserve(LabelBox{centreX(i) - barWidth / 2, top, centreX(i) + barWidth / 2, bottom});
+        w.Raw("<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" fill=\"{}\">"
+              "<title>{}</title></rect>\n",
+              centreX(i) - barWidth / 2, top, barWidth, bottom - top, kBarColour,
+              Escaped(point.strTip));
+    }
+    for (std::size_t i = 0; i < m_vecPoints.size(); ++i) {
+        const Point& point = m_vecPoints[i];
+        const double top = upper.Y(std::max(0.0, point.dUpper));
+        const bool fits = TextBox(0, 0, point.strUpper, kFont, Anchor::Start).dRight < slot - 4;
+        std::vector<CLabelLayout::Candidate> candidates;
+        for (int row = 0; row < 6; ++row)
+            candidates.push_back({centreX(i), top - 6 - row * kRow});
+        w.Label(candidates, fits ? point.strUpper : point.strUpperShort, Anchor::Middle,
+                "fill=\"#333\"");
     }
 
-    // Lower panel: the peak of stock keys alive, which the maximum buys the savings with.
-    Panel(svg, lineTop, kLineHeight, aliveEnd, aliveStep, "stock keys alive");
-    fmt::format_to(svg,
-                   "<text x=\"{}\" y=\"{}\" font-weight=\"bold\" fill=\"{}\">peak stock keys "
-                   "alive (registered and stored)</text>\n",
-                   kLeft + 8, lineTop - 8, kLineColour);
+    // Lower panel: the line, with each point's value above or below it.
+    w.Text(left + 8, lower.dTop - 10, m_texts.strLowerTitle, Anchor::Start,
+           fmt::format("font-weight=\"bold\" fill=\"{}\"", kLineColour));
+    Panel(w, lower, m_texts.strLowerAxis);
     if (!m_vecPoints.empty()) {
         std::string path;
         for (std::size_t i = 0; i < m_vecPoints.size(); ++i)
             path += fmt::format("{}{:.1f},{:.1f}", i ? " L" : "M", centreX(i),
-                                aliveY(m_vecPoints[i].nPeakAlive));
-        fmt::format_to(svg, "<path d=\"{}\" fill=\"none\" stroke=\"{}\" stroke-width=\"2\"/>\n",
-                       path, kLineColour);
+                                lower.Y(m_vecPoints[i].dLower));
+        w.Raw("<path d=\"{}\" fill=\"none\" stroke=\"{}\" stroke-width=\"2\"/>\n", path,
+              kLineColour);
     }
     for (std::size_t i = 0; i < m_vecPoints.size(); ++i) {
-        const double y = aliveY(m_vecPoints[i].nPeakAlive);
-        fmt::format_to(svg,
-                       "<circle cx=\"{0:.1f}\" cy=\"{1:.1f}\" r=\"4\" fill=\"{2}\"/>\n"
-                       "<text x=\"{0:.1f}\" y=\"{3:.1f}\" text-anchor=\"middle\" fill=\"{2}\" "
-                       "stroke=\"white\" stroke-width=\"3\" paint-order=\"stroke\">{4}</text>\n",
-                       centreX(i), y, kLineColour, y - 9, Grouped(m_vecPoints[i].nPeakAlive));
+        const double cy = lower.Y(m_vecPoints[i].dLower);
+        layout.Reserve(LabelBox{centreX(i) - 4, cy - 4, centreX(i) + 4, cy + 4});
+        w.Raw("<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"4\" fill=\"{}\"/>\n", centreX(i), cy,
+              kLineColour);
+    }
+    for (std::size_t i = 0; i < m_vecPoints.size(); ++i) {
+        const double cy = lower.Y(m_vecPoints[i].dLower);
+        std::vector<CLabelLayout::Candidate> candidates;
+        for (int row = 0; row < 4; ++row) {
+            candidates.push_back({centreX(i), cy - 9 - row * kRow});
+            candidates.push_back({centreX(i), cy + 19 + row * kRow});
+        }
+        w.Label(candidates, m_vecPoints[i].strLower, Anchor::Middle,
+                fmt::format("fill=\"{}\"", kLineColour));
     }
 
-    // The shared axis of maxima.
-    const double axisTop = lineTop + kLineHeight;
-    for (std::size_t i = 0; i < m_vecPoints.size(); ++i)
-        fmt::format_to(svg, "<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\">{}</text>\n",
-                       centreX(i), axisTop + 18, m_vecPoints[i].strLabel);
-    fmt::format_to(svg,
-                   "<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\">maximum of the "
-                   "unused store</text>\n</svg>\n",
-                   kLeft + plotWidth / 2, axisTop + 44);
-    return out;
-}
+    // The shared axis of swept values, in as many rows as they need.
+    const double axisTop = lower.dTop + kLineHeight;
+    for (std::size_t i = 0; i < m_vecPoints.size(); ++i) {
+        std::vector<CLabelLayout::Candidate> candidates;
+        for (int row = 0; row < 4; ++row)
+            candidates.push_back({centreX(i), axisTop + 18 + row * kRow});
+        w.Label(candidates, m_vecPoints[i].strAxis, Anchor::Middle, std::string());
+    }
+    const double axisTitle = std::max(layout.Bottom(), axisTop) + 24;
+    w.Text(left + plotWidth / 2, axisTitle, m_texts.strAxisTitle, Anchor::Middle);
+    const double height = std::ceil(layout.Bottom() + 16);
 
-bool CSweepChart::Write(const std::string& path) const {
-    std::ofstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    file << Svg();
-    return static_cast<bool>(file);
+    std::string out =
+        fmt::format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{1}\" "
+                    "viewBox=\"0 0 {0} {1}\" font-family=\"Helvetica, Arial, sans-serif\" "
+                    "font-size=\"{2}\">\n"
+                    "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n",
+                    kWidth, height, kFont);
+    return out + body + "</svg>\n";
 }
 
 } // namespace zisim

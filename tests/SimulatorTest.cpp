@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/Market.h"
+#include "sim/RunEstimate.h"
 #include "sim/ServiceMessages.h"
 #include "sim/Simulator.h"
 #include "sim/Sweep.h"
@@ -45,7 +47,8 @@ std::vector<std::string> Ids(const zisim::CMarket& market, const std::vector<int
 // The report without the figures that depend on the machine's speed.
 nlohmann::ordered_json Timeless(const zisim::SimReport& report) {
     nlohmann::ordered_json json = report.Json();
-    json.erase("wall_seconds");
+    for (const char* key : {"setup_seconds", "wall_seconds", "memory", "library_time"})
+        json.erase(key);
     json["tick_records"].erase("applied_per_second");
     return json;
 }
@@ -186,6 +189,70 @@ TEST(SimulatorSweepTest, MaximaChangeOnlyHowStockKeysAreSupplied) {
         ++bars;
     EXPECT_EQ(bars, maxima.size());
     EXPECT_NE(svg.find(">no limit<"), std::string::npos);
+}
+
+// Only the symbols the front end shows move second by second; the others take the trades
+// they missed when they are shown again, across the sunrises in between.
+TEST(SimulatorMarketTest, SymbolsNobodyShowsCatchUpWhenShown) {
+    zisim::SimOptions options;
+    options.nSymbols = 40;
+    options.dTradesPerSymbol = 2.0;
+    options.nDayMinutes = 1;
+    zimem::CMemService service;
+    zisim::CMarket market(service, options);
+    zisim::CRandom random(3);
+    const int symbol = market.DrawSymbol(random);
+    const zimem::MemQuoteFields& fields =
+        service.Symbol(market.Id(symbol).GetString()).mapQuoteFields;
+    ASSERT_NE(fields.Get(zisim::kFieldOpen), fields.Get(zisim::kFieldPrevClose));
+
+    for (int second = 0; second < 90; ++second) {
+        if (second == 60)
+            market.Sunrise();
+        market.Step();
+    }
+    EXPECT_EQ(market.Trades(), 0);
+    EXPECT_EQ(market.Records(), 0);
+    EXPECT_TRUE(market.Moves().empty());
+
+    market.Watch(symbol);
+    EXPECT_GT(market.Trades(), 0);
+    // The new day began with the last price before it, and the day's range holds the price.
+    EXPECT_EQ(fields.Get(zisim::kFieldOpen), fields.Get(zisim::kFieldPrevClose));
+    EXPECT_LE(fields.Get(zisim::kFieldLow), fields.Get(zisim::kFieldLast));
+    EXPECT_GE(fields.Get(zisim::kFieldHigh), fields.Get(zisim::kFieldLast));
+    EXPECT_LE(fields.Get(zisim::kFieldTrades), market.Trades());
+
+    // Shown, it moves every second, with a record per trade.
+    long records = 0;
+    for (int second = 0; second < 10; ++second) {
+        market.Step();
+        for (const zisim::SymbolMove& move : market.Moves()) {
+            EXPECT_EQ(move.nSymbol, symbol);
+            records += move.nCount;
+        }
+    }
+    EXPECT_GT(records, 0);
+    EXPECT_EQ(records, market.Records());
+
+    // Brought up to date, the whole market traded at its rate: 40 * 2 trades a second.
+    market.CatchUpAll();
+    EXPECT_NEAR(static_cast<double>(market.Trades()), 40 * 2.0 * 100, 40 * 2.0 * 100 * 0.1);
+    market.Unwatch(symbol);
+    EXPECT_FALSE(market.Watched(symbol));
+}
+
+// A run that will take long says so before it starts; the default run does not.
+TEST(SimulatorEstimateTest, WarnsOfLongRunsOnly) {
+    const zisim::SimOptions defaults;
+    EXPECT_EQ(zisim::LongRunWarning(zisim::EstimateRun(defaults), 1), "");
+    zisim::SimOptions large = defaults;
+    large.nSymbols = 1000000;
+    const zisim::RunEstimate estimate = zisim::EstimateRun(large);
+    EXPECT_GT(estimate.dSetupSeconds, zisim::EstimateRun(defaults).dSetupSeconds * 100);
+    const std::string warning = zisim::LongRunWarning(estimate, 1);
+    EXPECT_NE(warning.find("this run takes about"), std::string::npos) << warning;
+    EXPECT_NE(zisim::LongRunWarning(estimate, 4).find("these 4 sessions take"), std::string::npos);
 }
 
 TEST(SimulatorMessageTest, PayloadsAreLaidOutByteByByte) {

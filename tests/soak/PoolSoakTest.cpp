@@ -73,7 +73,13 @@ TEST(PoolSoak, MatchesTheModelUnderRefusalsAndFailedAllocations) {
     metadata.id = "PoolSoak";
     metadata.description = "pool soak";
     long long batches = 0;
+    int tenthsShown = 0; // progress on standard error, every tenth of the operations
     while (CSoakSystem::Operations() < wanted) {
+        const int tenths = static_cast<int>(10 * CSoakSystem::Operations() / wanted);
+        if (tenths > tenthsShown) {
+            tenthsShown = tenths;
+            std::cerr << "soak: " << 10 * tenths << "% of " << wanted << " operations" << std::endl;
+        }
         params.seed = seed + static_cast<std::uint64_t>(batches++);
         const rc::detail::TestResult result =
             rc::detail::checkTestable(&RunSequence, metadata, params);

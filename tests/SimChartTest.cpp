@@ -1,0 +1,189 @@
+// The simulator's output for people: the sweep chart's texts must not overlap, however many
+// values a sweep has, and reports and tables must fit a terminal without changing off one.
+// The chart's texts are read back from the SVG and their boxes reckoned here with the metric
+// the chart promises (a character 0.6 em wide, 0.9 em above the baseline and 0.3 em below).
+#if defined(ZI_HAVE_SIMULATOR)
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sim/ProgressBar.h"
+#include "sim/Report.h"
+#include "sim/Sweep.h"
+#include "sim/SweepChart.h"
+#include "sim/TextLayout.h"
+
+namespace {
+
+struct Box {
+    std::string text;
+    double left, top, right, bottom;
+};
+
+double Attribute(const std::string& attributes, const std::string& name, double fallback) {
+    const std::regex pattern(" " + name + "=\"([-0-9.]+)\"");
+    std::smatch match;
+    return std::regex_search(attributes, match, pattern) ? std::stod(match[1]) : fallback;
+}
+
+std::string Unescaped(std::string text) {
+    for (const auto& entity : {std::make_pair(std::string("&lt;"), std::string("<")),
+                               std::make_pair(std::string("&gt;"), std::string(">")),
+                               std::make_pair(std::string("&amp;"), std::string("&"))}) {
+        for (std::size_t at; (at = text.find(entity.first)) != std::string::npos;)
+            text.replace(at, entity.first.size(), entity.second);
+    }
+    return text;
+}
+
+std::vector<Box> TextBoxes(const std::string& svg, double* width, double* height) {
+    *width = Attribute(svg.substr(0, svg.find('>')), "width", 0);
+    *height = Attribute(svg.substr(0, svg.find('>')), "height", 0);
+    const double svgFont = Attribute(svg.substr(0, svg.find('>')), "font-size", 12);
+    std::vector<Box> boxes;
+    const std::regex element("<text([^>]*)>([^<]*)</text>");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element);
+         it != std::sregex_iterator(); ++it) {
+        const std::string attributes = (*it)[1];
+        const std::string text = Unescaped((*it)[2]);
+        const double size = Attribute(attributes, "font-size", svgFont);
+        const double length = 0.6 * size * zisim::TextColumns(text);
+        Box box{text, 0, 0, 0, 0};
+        std::smatch turned;
+        if (std::regex_search(attributes, turned,
+                              std::regex("translate\\(([-0-9.]+) ([-0-9.]+)\\) rotate\\(-90\\)"))) {
+            // Read upwards, centred: its ascent lies to the left of the baseline.
+            const double x = std::stod(turned[1]);
+            const double y = std::stod(turned[2]);
+            box = {text, x - 0.9 * size, y - length / 2, x + 0.3 * size, y + length / 2};
+        } else {
+            const double x = Attribute(attributes, "x", 0);
+            const double y = Attribute(attributes, "y", 0);
+            double left = x;
+            if (attributes.find("text-anchor=\"middle\"") != std::string::npos)
+                left = x - length / 2;
+            else if (attributes.find("text-anchor=\"end\"") != std::string::npos)
+                left = x - length;
+            box = {text, left, y - 0.9 * size, left + length, y + 0.3 * size};
+        }
+        boxes.push_back(box);
+    }
+    return boxes;
+}
+
+void ExpectNoOverlap(const std::string& svg) {
+    double width = 0;
+    double height = 0;
+    const std::vector<Box> boxes = TextBoxes(svg, &width, &height);
+    ASSERT_GT(boxes.size(), 10u);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const Box& a = boxes[i];
+        EXPECT_TRUE(a.left >= 0 && a.right <= width && a.top >= 0 && a.bottom <= height)
+            << "\"" << a.text << "\" leaves the chart";
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const Box& b = boxes[j];
+            const bool meet =
+                a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+            EXPECT_FALSE(meet) << "\"" << a.text << "\" meets \"" << b.text << "\"";
+        }
+    }
+}
+
+// A sweep's figures without running it: the savings and peaks climb as the maxima do, as in
+// a real sweep, and the last runs saturate, so that neighbouring labels sit at one height.
+std::vector<zisim::SimReport> MaximaRuns(int count) {
+    std::vector<zisim::SimReport> runs;
+    for (int i = 0; i < count; ++i) {
+        zisim::SimReport run;
+        run.options.nMaxUnused = i + 1 == count ? -1 : i * 64;
+        run.nWindowOpens = 18300;
+        run.nRequested = 5679;
+        run.nReused = std::min(i, count - 3 > 0 ? count - 3 : i) * 5679 / count;
+        run.nBound = run.nRequested - run.nReused;
+        run.nPeakAlive = 625 + std::min(i, 6) * 180000;
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+TEST(SimChartTest, LabelsOfTheMaximaSweepNeverOverlap) {
+    for (int count : {2, 5, 10, 20}) {
+        SCOPED_TRACE(std::to_string(count) + " maxima");
+        ExpectNoOverlap(zisim::CSweepChart(MaximaRuns(count)).Svg());
+    }
+}
+
+TEST(SimChartTest, LabelsOfTheMarketSizeSweepNeverOverlap) {
+    std::vector<zisim::SimReport> runs;
+    for (int symbols : {1000, 10000, 100000, 1000000}) {
+        zisim::SimReport run;
+        run.options.nSymbols = symbols;
+        run.nWindowOpens = 18300;
+        run.dOpenSeconds = 18300 * 1e-6 * (1.5 + symbols / 100000.0);
+        run.nRecordsSent = 1000000;
+        run.dTickSeconds = 0.03; // the same at every size: labels side by side
+        runs.push_back(run);
+    }
+    ExpectNoOverlap(zisim::CSweepChart(runs, zisim::SweepOver::Symbols).Svg());
+}
+
+TEST(SimChartTest, ReportsFitTheTerminalAndStayPlainOffOne) {
+    zisim::SimReport report;
+    report.options.nMinutes = 1;
+    report.nWindowOpens = 0;
+    const std::string plain = report.Text();
+    EXPECT_NE(plain.find(" 1 simulated minute, "), std::string::npos);
+    EXPECT_NE(plain.find("no window opens"), std::string::npos);
+    EXPECT_EQ(plain.find("per 1,000 window opens"), std::string::npos);
+    EXPECT_EQ(report.Text(0), plain);
+
+    for (int width : {60, 80, 100}) {
+        SCOPED_TRACE(width);
+        const std::string fitted = report.Text(width);
+        std::istringstream lines(fitted);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(zisim::TextColumns(line), width) << line;
+        // The same words, only broken differently.
+        std::istringstream a(plain), b(fitted);
+        EXPECT_EQ(std::vector<std::string>(std::istream_iterator<std::string>(a), {}),
+                  std::vector<std::string>(std::istream_iterator<std::string>(b), {}));
+    }
+}
+
+TEST(SimChartTest, SweepTablesFitTheTerminal) {
+    const std::vector<zisim::SimReport> runs = MaximaRuns(5);
+    for (zisim::SweepOver over : {zisim::SweepOver::Maxima, zisim::SweepOver::Symbols}) {
+        for (int width : {50, 80}) {
+            SCOPED_TRACE(width);
+            std::istringstream lines(zisim::CSweep::Table(runs, over, width));
+            for (std::string line; std::getline(lines, line);)
+                EXPECT_LE(zisim::TextColumns(line), width) << line;
+        }
+    }
+    // Off a terminal the maxima table keeps its one-line header, which scripts read.
+    const std::string plain = zisim::CSweep::Table(runs);
+    EXPECT_NE(plain.find("   maximum binds/1k opens saved/1k opens   reused"), std::string::npos);
+}
+
+TEST(SimChartTest, TheProgressBarStaysWithinTheTerminal) {
+    for (int columns : {20, 40, 80, 200}) {
+        SCOPED_TRACE(columns);
+        zisim::CProgressBar bar(false, columns);
+        bar.SetLabel("symbols 1,000,000 (4/4)");
+        for (long done : {0L, 37L, 100L}) {
+            const std::string line = bar.Line(done, 100);
+            EXPECT_LT(zisim::TextColumns(line), columns) << line;
+            EXPECT_NE(line.find('%'), std::string::npos) << line;
+        }
+    }
+    zisim::CProgressBar wide(false, 200);
+    wide.SetLabel("simulating");
+    EXPECT_EQ(wide.Line(50, 100).rfind("simulating [################................]", 0), 0u);
+}
+
+} // namespace
+
+#endif // ZI_HAVE_SIMULATOR
