@@ -5,7 +5,8 @@
 //   calls   calls into the service and the format helper per operation, so that a library
 //           benchmark and its baseline can be seen to make the same calls.
 // It also flags the run when the service recorded a fault (a call after release, a double
-// release) during the loop.
+// release) during the loop. Under callgrind it counts the loop's instructions alone and
+// dumps them as "zibench iterations=N ops=K" (scripts/bench reads them).
 #pragma once
 
 #include <cstddef>
@@ -33,7 +34,7 @@ private:
     const zimem::CMemService& m_service;
     const zimem::CMemFormatHelper* m_pFormat;
     double m_dOps;
-    std::size_t m_nAllocations;
+    long m_nAllocations;
     long m_nCalls;
     std::size_t m_nFaults;
 };

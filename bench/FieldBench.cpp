@@ -55,13 +55,12 @@ void PriceTextBase(benchmark::State& state) {
     VUZorodir::IFormatHelper* format = market.FormatHelper();
     VUZorodir::IStockKey* key = market.Key();
     VUZorodir::ISymbolQuote* quote = market.Quote();
-    const CSymbolMarket::TickMap& ticks = market.Ticks();
+    const CSymbolMarket::TickTable& ticks = market.Ticks();
     CBenchMeter meter(state, market.Service(), 1, &market.Format());
     for (auto _ : state) {
         CString price = BasePriceText(format, key, quote->GetField(CSymbolMarket::kPriceField));
-        CSymbolMarket::TickMap::const_iterator found = ticks.find(CSymbolMarket::kPriceTick);
-        CString tick =
-            BasePriceText(format, key, found == ticks.end() ? 0 : found->second->GetField(0, 0));
+        VUZorodir::ISymbolTick* found = ticks[CSymbolMarket::kPriceTick];
+        CString tick = BasePriceText(format, key, found ? found->GetField(0, 0) : 0);
         benchmark::DoNotOptimize(price.GetString());
         benchmark::DoNotOptimize(tick.GetString());
     }

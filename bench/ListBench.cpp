@@ -1,16 +1,21 @@
 // A registered symbol list changed to another that shares half of it, and back: what
-// UpdateQuoteListWithData costs at n symbols, and how that grows with n. Every symbol of
-// both lists is registered in the pool with a use of its own (another window shows it), so
-// that the update itself moves use counts and binds nothing. Per update.
+// UpdateQuoteListWithData costs at 500, 5,000 and 50,000 symbols, beside the leanest code
+// that makes the same proxy and service calls. Every symbol of both lists is registered
+// with a use of its own (another window shows it), so that the update itself moves use
+// counts and binds nothing. Per update.
 //
 // list_update_colliding does the same over symbols chosen so that a fixed hash of the diff's
 // former kind (FNV-1a with its halves folded, into a table of the next power of two of at
 // least max(16, 2n) slots) sends them all into the table's first few slots: the worst case
-// that anyone who knew such a hash could pick a list for.
+// that anyone who knew such a hash could pick a list for. It has no baseline; what it shows
+// is that its cost grows as that of ordinary symbols does.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -18,6 +23,8 @@
 #include "bench/BenchCheck.h"
 #include "bench/BenchMeter.h"
 #include "bench/RegistryMarket.h"
+#include "bench/TokenMarks.h"
+#include "proxy/DAZedud.h"
 #include "proxy/ProxyRecord.h"
 
 namespace {
@@ -52,16 +59,164 @@ void UpdateBackAndForth(benchmark::State& state, CRegistryMarket& market,
     zibench::Check(state, pool.RemoveQuoteListWithData(number), "the list is removed");
 }
 
+const int kListSizes[] = {500, 5000, 50000};
+const int kProxyFlag = 1;
+const int kProxyMode = 1;
+
+std::vector<std::string> OrdinarySymbols(std::size_t count) {
+    std::vector<std::string> symbols;
+    for (std::size_t i = 0; i < count; ++i)
+        symbols.push_back(CRegistryMarket::SymbolText(static_cast<int>(i)));
+    return symbols;
+}
+
+// Every symbol of the two lists of `size`, registered, with the baseline's registry beside.
+CRegistryMarket& ListMarket(std::size_t size) {
+    return CRegistryMarket::Shared(static_cast<int>(size + size / 2));
+}
+
 void ListUpdateLib(benchmark::State& state) {
-    const int size = static_cast<int>(state.range(0));
+    const std::size_t size = static_cast<std::size_t>(state.range(0));
     // The stand-in proxy records every call with its list; start each run with none.
     zqproxy::Reset();
-    CRegistryMarket market(size + size / 2, size + size / 2, false);
-    std::vector<std::string> symbols;
-    for (int i = 0; i < size + size / 2; ++i)
-        symbols.push_back(CRegistryMarket::SymbolText(i));
-    UpdateBackAndForth(state, market, symbols, static_cast<std::size_t>(size));
+    UpdateBackAndForth(state, ListMarket(size), OrdinarySymbols(size + size / 2), size);
     zqproxy::Reset();
+}
+
+// --- The baseline: a hash-set diff ---
+
+const unsigned kInOld = 1;
+const unsigned kInNew = 2;
+
+std::vector<std::string_view> Split(std::string_view list) {
+    std::vector<std::string_view> tokens;
+    tokens.reserve(static_cast<std::size_t>(std::count(list.begin(), list.end(), ',')) + 1);
+    for (std::size_t start = 0; start <= list.size();) {
+        std::size_t end = list.find(',', start);
+        if (end == std::string_view::npos)
+            end = list.size();
+        tokens.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return tokens;
+}
+
+// The lean diff: every token of both lists marked in one hash table with the lists it is in,
+// then a use moved in the registry's hash map for each token in one list only. Proxy first,
+// as the uses follow from what the proxy took.
+bool BaseUpdate(CRegistryMarket::BaseMap& registry, DWORD number, std::string& stored,
+                const std::string& list) {
+    const std::vector<std::string_view> oldTokens = Split(stored);
+    const std::vector<std::string_view> newTokens = Split(list);
+    CTokenMarks marks(oldTokens.size() + newTokens.size());
+    for (std::string_view token : oldTokens)
+        marks.Mark(token, kInOld);
+    for (std::string_view token : newTokens)
+        marks.Mark(token, kInNew);
+    if (ZQUpdateQuote(number, list.c_str(), kProxyFlag, kProxyMode) == 0)
+        return false;
+    for (std::string_view token : newTokens) {
+        if (marks.Marks(token) & kInOld)
+            continue;
+        CRegistryMarket::BaseMap::iterator found = registry.find(token);
+        if (found != registry.end()) {
+            found->second.pQuote->Update(1);
+            ++found->second.nUses;
+        }
+    }
+    for (std::string_view token : oldTokens) {
+        if (marks.Marks(token) & kInNew)
+            continue;
+        CRegistryMarket::BaseMap::iterator found = registry.find(token);
+        if (found != registry.end())
+            --found->second.nUses;
+    }
+    stored = list;
+    return true;
+}
+
+void ListUpdateBase(benchmark::State& state) {
+    const std::size_t size = static_cast<std::size_t>(state.range(0));
+    zqproxy::Reset();
+    CRegistryMarket& market = ListMarket(size);
+    const std::vector<std::string> symbols = OrdinarySymbols(size + size / 2);
+    const std::string first = ListText(symbols, 0, size).GetString();
+    const std::string second = ListText(symbols, size / 2, size).GetString();
+    std::string stored = first;
+    const DWORD number = ZQAddQuote(first.c_str(), kProxyFlag, kProxyMode);
+    bool updated = true;
+    {
+        CBenchMeter meter(state, market.Service(), 2);
+        for (auto _ : state) {
+            updated = BaseUpdate(market.Baseline(), number, stored, second) && updated;
+            updated = BaseUpdate(market.Baseline(), number, stored, first) && updated;
+        }
+    }
+    ZQRemoveQuote(number, kProxyMode, kProxyMode);
+    zibench::Check(state, updated, "every update is taken");
+    for (const auto& entry : market.Baseline())
+        updated = entry.second.nUses == 1 && updated;
+    zibench::Check(state, updated, "every use is back where it was");
+    zqproxy::Reset();
+}
+
+// --- Both sides in turn ---
+
+double ThreadCpuNs() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+// list_update/pair: one update back and forth by each side in turn, each timed on the
+// thread's CPU clock, the side that goes first alternating. An update of 50,000 symbols
+// misses the cache at every lookup, so its time moves with what the machine's other cores
+// do to the shared cache; two updates a few milliseconds apart meet the same load, and the
+// median of the ratios of such pairs is what the verdict takes.
+void ListUpdatePair(benchmark::State& state) {
+    const std::size_t size = static_cast<std::size_t>(state.range(0));
+    zqproxy::Reset();
+    CRegistryMarket& market = ListMarket(size);
+    CStockkeyPoolMgr2& pool = market.Pool();
+    const std::vector<std::string> symbols = OrdinarySymbols(size + size / 2);
+    const CString first = ListText(symbols, 0, size);
+    const CString second = ListText(symbols, size / 2, size);
+    const std::string firstText = first.GetString();
+    const std::string secondText = second.GetString();
+    const DWORD number = pool.AddQuoteListWithData(first, true, true);
+    std::string stored = firstText;
+    const DWORD baseNumber = ZQAddQuote(firstText.c_str(), kProxyFlag, kProxyMode);
+    std::vector<double> ratios;
+    bool updated = true;
+    for (auto _ : state) {
+        const bool libraryFirst = ratios.size() % 2 == 0;
+        double spent[2] = {0, 0}; // library, baseline
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool library = (turn == 0) == libraryFirst;
+            const double start = ThreadCpuNs();
+            if (library) {
+                updated = pool.UpdateQuoteListWithData(number, second, true, true) && updated;
+                updated = pool.UpdateQuoteListWithData(number, first, true, true) && updated;
+            } else {
+                updated = BaseUpdate(market.Baseline(), baseNumber, stored, secondText) && updated;
+                updated = BaseUpdate(market.Baseline(), baseNumber, stored, firstText) && updated;
+            }
+            spent[library ? 0 : 1] = ThreadCpuNs() - start;
+        }
+        ratios.push_back(spent[1] > 0 ? spent[0] / spent[1] : 0.0);
+    }
+    ZQRemoveQuote(baseNumber, kProxyMode, kProxyMode);
+    zibench::Check(state, updated && pool.RemoveQuoteListWithData(number), "every update is taken");
+    zqproxy::Reset();
+    if (ratios.empty())
+        return;
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    state.counters["pair_ratio"] = ratios[ratios.size() / 2];
+}
+
+void AtEveryListSize(benchmark::internal::Benchmark* benchmark) {
+    for (int size : kListSizes)
+        benchmark->Arg(size);
 }
 
 // --- Symbols that collide under a fixed hash ---
@@ -129,19 +284,16 @@ void ListUpdateCollidingLib(benchmark::State& state) {
     const std::size_t size = static_cast<std::size_t>(state.range(0));
     const std::vector<std::string>& symbols = CollidingSymbols(size);
     zqproxy::Reset();
-    CRegistryMarket market(0, 0, false);
-    for (const std::string& symbol : symbols) {
-        market.Service().AddSymbol(symbol, "Name " + symbol, 2);
-        zibench::Check(state, market.Pool().AddPoolStockKey(symbol.c_str(), false, true),
-                       "registering a symbol");
-    }
-    UpdateBackAndForth(state, market, symbols, size);
+    UpdateBackAndForth(state, CRegistryMarket::Shared("colliding", symbols), symbols, size);
     zqproxy::Reset();
 }
 
 } // namespace
 
-BENCHMARK(ListUpdateLib)->Name("list_update/lib")->Arg(500)->Arg(5000);
+BENCHMARK(ListUpdateLib)->Name("list_update/lib")->Apply(AtEveryListSize);
+BENCHMARK(ListUpdateBase)->Name("list_update/base")->Apply(AtEveryListSize);
+// Longer runs than the others: at 50,000 one turn of both sides takes over 0.1 s.
+BENCHMARK(ListUpdatePair)->Name("list_update/pair")->Apply(AtEveryListSize)->MinTime(0.5);
 BENCHMARK(ListUpdateCollidingLib)
     ->Name("list_update_colliding/lib")
     ->Arg(500)

@@ -1,51 +1,109 @@
-// The pool registry's hot paths, each beside the leanest code that makes the same service
-// calls over a std::map keyed by std::string: a window that opens or closes on a symbol
-// that is already shown (registry_hit), a window that fetches its stock key
-// (registry_get), and a search by second attribute text (search). registry_miss has no
-// baseline: what it shows is how the cost of binding a new symbol grows with the registry.
+// The pool registry's hot paths at 1,000 to 1,000,000 registered symbols, each beside the
+// leanest code that makes the same service calls over a hash map from symbol text (see
+// RegistryMarket.h): a window that fetches its stock key (registry_get), one that opens or
+// closes on a symbol already shown (registry_hit), one that opens on a symbol nobody shows
+// (registry_miss, which binds it through the service and lets it go), and a search by
+// second attribute text (search).
+//
+// Lookups are of symbols drawn at random over the registered ones, as windows open over a
+// whole market ("random"), or of one symbol over and over ("hot"); misses are drawn over the
+// unregistered symbols, which lie all over the key space ("spread").
 #include <cstring>
+#include <map>
+#include <memory>
+#include <tuple>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchCheck.h"
 #include "bench/BenchMeter.h"
 #include "bench/RegistryMarket.h"
+#include "bench/SymbolSequence.h"
 #include "stockkey/StockKey2.h"
 
 namespace {
 
-const int kRegistrySize = 10000;
-// A symbol in the middle of the registry, so that a lookup walks the full depth of the tree.
-const int kHitIndex = kRegistrySize / 2;
+const int kSizes[] = {1000, 10000, 100000, 1000000};
+const int kSearchSizes[] = {1000, 10000};
 const int kQuoteUpdateMode = 1;
 
-CRegistryMarket& Registry() {
-    return CRegistryMarket::Shared(kRegistrySize, kRegistrySize, true);
+enum class Draw { Random, Hot, Miss };
+
+// One sequence per size and kind of draw, made once for every run.
+const CSymbolSequence& Sequence(CRegistryMarket& market, Draw draw) {
+    static std::map<std::tuple<int, Draw>, std::unique_ptr<CSymbolSequence>> made;
+    std::unique_ptr<CSymbolSequence>& sequence = made[std::make_tuple(market.Registered(), draw)];
+    if (sequence)
+        return *sequence;
+    if (draw == Draw::Hot)
+        sequence.reset(new CSymbolSequence(
+            CSymbolSequence::Hot(CRegistryMarket::SymbolText(market.Registered() / 2))));
+    else if (draw == Draw::Random)
+        sequence.reset(new CSymbolSequence(
+            CSymbolSequence::Random(market.Registered(), CRegistryMarket::SymbolText, 7)));
+    else
+        sequence.reset(new CSymbolSequence(CSymbolSequence::Random(
+            market.Misses(), [&market](int i) { return market.MissTextAt(i); }, 11)));
+    return *sequence;
+}
+
+CRegistryMarket& Market(const benchmark::State& state) {
+    return CRegistryMarket::Shared(static_cast<int>(state.range(0)));
+}
+
+// --- registry_get: the stock key of a registered symbol ---
+
+void RegistryGetLib(benchmark::State& state, Draw draw) {
+    CRegistryMarket& market = Market(state);
+    const CStockkeyPoolMgr2& pool = market.Pool();
+    const CSymbolSequence& symbols = Sequence(market, draw);
+    zibench::Check(state, pool.GetPoolStockKey(symbols.Library(0)) != nullptr,
+                   "the symbol is registered");
+    std::size_t at = 0;
+    CBenchMeter meter(state, market.Service(), 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pool.GetPoolStockKey(symbols.Library(at++)));
+}
+
+void RegistryGetBase(benchmark::State& state, Draw draw) {
+    CRegistryMarket& market = Market(state);
+    const CRegistryMarket::BaseMap& registry = market.Baseline();
+    const CSymbolSequence& symbols = Sequence(market, draw);
+    std::size_t at = 0;
+    CBenchMeter meter(state, market.Service(), 1);
+    for (auto _ : state) {
+        CRegistryMarket::BaseMap::const_iterator found = registry.find(symbols.Baseline(at++));
+        benchmark::DoNotOptimize(found == registry.end() ? nullptr : found->second.pKey);
+    }
 }
 
 // --- registry_hit: one use more and one use less of a registered symbol ---
 
 void RegistryHitLib(benchmark::State& state) {
-    CRegistryMarket& market = Registry();
+    CRegistryMarket& market = Market(state);
     CStockkeyPoolMgr2& pool = market.Pool();
-    const CString symbol(CRegistryMarket::SymbolText(kHitIndex).c_str());
+    const CSymbolSequence& symbols = Sequence(market, Draw::Random);
+    std::size_t at = 0;
     CBenchMeter meter(state, market.Service(), 1);
     for (auto _ : state) {
+        const CString& symbol = symbols.Library(at++);
         benchmark::DoNotOptimize(pool.AddPoolStockKey(symbol, false, true));
         benchmark::DoNotOptimize(pool.DelPoolStockKey(symbol));
     }
 }
 
 void RegistryHitBase(benchmark::State& state) {
-    CRegistryMarket& market = Registry();
+    CRegistryMarket& market = Market(state);
     CRegistryMarket::BaseMap& registry = market.Baseline();
-    const std::string symbol = CRegistryMarket::SymbolText(kHitIndex);
+    const CSymbolSequence& symbols = Sequence(market, Draw::Random);
+    std::size_t at = 0;
     CBenchMeter meter(state, market.Service(), 1);
     for (auto _ : state) {
+        const std::string_view symbol = symbols.Baseline(at++);
         CRegistryMarket::BaseMap::iterator found = registry.find(symbol);
         if (found != registry.end()) {
-            ++found->second.nUses;
             found->second.pQuote->Update(kQuoteUpdateMode);
+            ++found->second.nUses;
         }
         CRegistryMarket::BaseMap::iterator again = registry.find(symbol);
         if (again != registry.end())
@@ -54,39 +112,76 @@ void RegistryHitBase(benchmark::State& state) {
     }
 }
 
-// --- registry_get: the stock key of a registered symbol ---
+// --- registry_miss: a symbol bound, registered, given back and dropped ---
 
-void RegistryGetLib(benchmark::State& state) {
-    CRegistryMarket& market = Registry();
-    const CStockkeyPoolMgr2& pool = market.Pool();
-    const CString symbol(CRegistryMarket::SymbolText(kHitIndex).c_str());
-    zibench::Check(state, pool.GetPoolStockKey(symbol) != nullptr, "the symbol is registered");
-    CBenchMeter meter(state, market.Service(), 1);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(pool.GetPoolStockKey(symbol));
-}
-
-void RegistryGetBase(benchmark::State& state) {
-    CRegistryMarket& market = Registry();
-    const CRegistryMarket::BaseMap& registry = market.Baseline();
-    const std::string symbol = CRegistryMarket::SymbolText(kHitIndex);
+void RegistryMissLib(benchmark::State& state) {
+    CRegistryMarket& market = Market(state);
+    CStockkeyPoolMgr2& pool = market.Pool();
+    const CSymbolSequence& symbols = Sequence(market, Draw::Miss);
+    zibench::Check(state,
+                   pool.GetMaxUnusedPoolSize() == 0 && !pool.GetPoolStockKey(symbols.Library(0)),
+                   "the symbol is unregistered and the unused store keeps nothing");
+    std::size_t at = 0;
     CBenchMeter meter(state, market.Service(), 1);
     for (auto _ : state) {
-        CRegistryMarket::BaseMap::const_iterator found = registry.find(symbol);
-        benchmark::DoNotOptimize(found == registry.end() ? nullptr : found->second.pKey);
+        const CString& symbol = symbols.Library(at++);
+        benchmark::DoNotOptimize(pool.AddPoolStockKey(symbol, false, true));
+        benchmark::DoNotOptimize(pool.DelPoolStockKey(symbol));
+    }
+}
+
+void BaseAdd(CRegistryMarket::BaseMap& registry, VUZorodir::IVUZorodir& service,
+             std::string_view symbol) {
+    CRegistryMarket::BaseMap::iterator found = registry.find(symbol);
+    if (found != registry.end()) {
+        found->second.pQuote->Update(kQuoteUpdateMode);
+        ++found->second.nUses;
+        return;
+    }
+    // The sequence's texts end in a zero, as the service wants them.
+    VUZorodir::IStockKey* key = service.GetStockKey(symbol.data());
+    VUZorodir::ISymbolQuote* quote = key && key->RequestQuote() ? key->GetQuote() : nullptr;
+    if (quote)
+        quote->Update(kQuoteUpdateMode);
+    registry.emplace(symbol, CRegistryMarket::BaseEntry{1, key, quote});
+}
+
+void BaseDel(CRegistryMarket::BaseMap& registry, std::string_view symbol) {
+    CRegistryMarket::BaseMap::iterator found = registry.find(symbol);
+    if (found == registry.end() || --found->second.nUses > 0)
+        return;
+    const CRegistryMarket::BaseEntry entry = found->second;
+    registry.erase(found);
+    if (entry.pQuote)
+        entry.pQuote->Release();
+    if (entry.pKey)
+        entry.pKey->Release();
+}
+
+void RegistryMissBase(benchmark::State& state) {
+    CRegistryMarket& market = Market(state);
+    CRegistryMarket::BaseMap& registry = market.Baseline();
+    const CSymbolSequence& symbols = Sequence(market, Draw::Miss);
+    std::size_t at = 0;
+    CBenchMeter meter(state, market.Service(), 1);
+    for (auto _ : state) {
+        const std::string_view symbol = symbols.Baseline(at++);
+        BaseAdd(registry, market.Service(), symbol);
+        BaseDel(registry, symbol);
     }
 }
 
 // --- search: the whole registry walked for the last entry's second text; per entry ---
 
 void SearchLib(benchmark::State& state) {
-    CRegistryMarket& market = Registry();
+    CRegistryMarket& market = Market(state);
     const CStockkeyPoolMgr2& pool = market.Pool();
-    const CString text(CRegistryMarket::SecondText(kRegistrySize - 1).c_str());
-    const CString last(CRegistryMarket::SymbolText(kRegistrySize - 1).c_str());
+    const int size = market.Registered();
+    const CString text(CRegistryMarket::SecondText(size - 1).c_str());
+    const CString last(CRegistryMarket::SymbolText(size - 1).c_str());
     zibench::Check(state, pool.Search(text) == pool.GetPoolStockKey(last),
                    "the search finds the last entry");
-    CBenchMeter meter(state, market.Service(), kRegistrySize);
+    CBenchMeter meter(state, market.Service(), size);
     for (auto _ : state)
         benchmark::DoNotOptimize(pool.Search(text));
 }
@@ -95,58 +190,63 @@ bool IsTrailingSpace(char ch) {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
 }
 
-VUZorodir::IStockKey* BaseSearch(const CRegistryMarket::BaseMap& registry, const char* text,
+// The lean search is a plain loop over the keys in symbol order (the first match in that
+// order is the answer), comparing each key's trimmed second text in place.
+VUZorodir::IStockKey* BaseSearch(const std::vector<VUZorodir::IStockKey*>& keys, const char* text,
                                  std::size_t length) {
-    for (const auto& entry : registry) {
-        const VUZorodir::StockAttr* attr = entry.second.pKey->GetAttr(0);
+    for (VUZorodir::IStockKey* key : keys) {
+        const VUZorodir::StockAttr* attr = key->GetAttr(0);
         if (!attr) {
             if (std::strcmp(text, "UnDefine") == 0)
-                return entry.second.pKey;
+                return key;
             continue;
         }
         std::size_t size = strnlen(attr->szText2, sizeof attr->szText2);
         while (size > 0 && IsTrailingSpace(attr->szText2[size - 1]))
             --size;
         if (size == length && std::memcmp(attr->szText2, text, size) == 0)
-            return entry.second.pKey;
+            return key;
     }
     return nullptr;
 }
 
 void SearchBase(benchmark::State& state) {
-    CRegistryMarket& market = Registry();
-    const CRegistryMarket::BaseMap& registry = market.Baseline();
-    const std::string text = CRegistryMarket::SecondText(kRegistrySize - 1);
-    zibench::Check(
-        state, BaseSearch(registry, text.c_str(), text.size()) == registry.rbegin()->second.pKey,
-        "the search finds the last entry");
-    CBenchMeter meter(state, market.Service(), kRegistrySize);
+    CRegistryMarket& market = Market(state);
+    const std::vector<VUZorodir::IStockKey*>& keys = market.OrderedKeys();
+    const int size = market.Registered();
+    const std::string text = CRegistryMarket::SecondText(size - 1);
+    zibench::Check(state, BaseSearch(keys, text.c_str(), text.size()) == keys.back(),
+                   "the search finds the last entry");
+    CBenchMeter meter(state, market.Service(), size);
     for (auto _ : state)
-        benchmark::DoNotOptimize(BaseSearch(registry, text.c_str(), text.size()));
+        benchmark::DoNotOptimize(BaseSearch(keys, text.c_str(), text.size()));
 }
 
-// --- registry_miss: a symbol bound, registered, given back and dropped (maximum 0) ---
+void AtEverySize(benchmark::internal::Benchmark* benchmark) {
+    for (int size : kSizes)
+        benchmark->Arg(size);
+}
 
-void RegistryMissLib(benchmark::State& state) {
-    const int registered = static_cast<int>(state.range(0));
-    CRegistryMarket& market = CRegistryMarket::Shared(registered + 1, registered, false);
-    CStockkeyPoolMgr2& pool = market.Pool();
-    const CString symbol(CRegistryMarket::SymbolText(registered).c_str());
-    zibench::Check(state, pool.GetMaxUnusedPoolSize() == 0 && !pool.GetPoolStockKey(symbol),
-                   "the symbol is unregistered and the unused store keeps nothing");
-    CBenchMeter meter(state, market.Service(), 1);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(pool.AddPoolStockKey(symbol, false, true));
-        benchmark::DoNotOptimize(pool.DelPoolStockKey(symbol));
-    }
+void AtSearchSizes(benchmark::internal::Benchmark* benchmark) {
+    for (int size : kSearchSizes)
+        benchmark->Arg(size);
 }
 
 } // namespace
 
-BENCHMARK(RegistryHitLib)->Name("registry_hit/lib");
-BENCHMARK(RegistryHitBase)->Name("registry_hit/base");
-BENCHMARK(RegistryGetLib)->Name("registry_get/lib");
-BENCHMARK(RegistryGetBase)->Name("registry_get/base");
-BENCHMARK(SearchLib)->Name("search/lib");
-BENCHMARK(SearchBase)->Name("search/base");
-BENCHMARK(RegistryMissLib)->Name("registry_miss/lib")->Arg(1000)->Arg(100000);
+BENCHMARK_CAPTURE(RegistryGetLib, random, Draw::Random)
+    ->Name("registry_get/lib/random")
+    ->Apply(AtEverySize);
+BENCHMARK_CAPTURE(RegistryGetBase, random, Draw::Random)
+    ->Name("registry_get/base/random")
+    ->Apply(AtEverySize);
+BENCHMARK_CAPTURE(RegistryGetLib, hot, Draw::Hot)->Name("registry_get/lib/hot")->Apply(AtEverySize);
+BENCHMARK_CAPTURE(RegistryGetBase, hot, Draw::Hot)
+    ->Name("registry_get/base/hot")
+    ->Apply(AtEverySize);
+BENCHMARK(RegistryHitLib)->Name("registry_hit/lib/random")->Apply(AtEverySize);
+BENCHMARK(RegistryHitBase)->Name("registry_hit/base/random")->Apply(AtEverySize);
+BENCHMARK(RegistryMissLib)->Name("registry_miss/lib/spread")->Apply(AtEverySize);
+BENCHMARK(RegistryMissBase)->Name("registry_miss/base/spread")->Apply(AtEverySize);
+BENCHMARK(SearchLib)->Name("search/lib")->Apply(AtSearchSizes);
+BENCHMARK(SearchBase)->Name("search/base")->Apply(AtSearchSizes);

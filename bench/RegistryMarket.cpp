@@ -1,34 +1,64 @@
 #include "bench/RegistryMarket.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
-#include <tuple>
 
 #include "bench/BenchCheck.h"
 
 namespace {
 
-typedef std::tuple<int, int, bool> MarketArgs;
+const int kRegisteredPerMiss = 8;
 
-std::map<MarketArgs, std::unique_ptr<CRegistryMarket>>& SharedMarkets() {
-    static std::map<MarketArgs, std::unique_ptr<CRegistryMarket>> markets;
+typedef std::pair<std::string, int> MarketName;
+
+std::map<MarketName, std::unique_ptr<CRegistryMarket>>& SharedMarkets() {
+    static std::map<MarketName, std::unique_ptr<CRegistryMarket>> markets;
     return markets;
 }
 
 } // namespace
 
-CRegistryMarket::CRegistryMarket(int symbols, int registered, bool withBaseline) {
-    m_service.PopulateMarket(symbols, 1);
+CRegistryMarket::CRegistryMarket(int registered, bool withBaseline) : m_nRegistered(registered) {
+    m_service.PopulateMarket(registered, 1);
+    for (int i = 0; i < registered / kRegisteredPerMiss; ++i) {
+        m_vecMissTexts.push_back(MissText(i));
+        m_service.AddSymbol(m_vecMissTexts.back(), "Name " + m_vecMissTexts.back(), 2);
+    }
     m_pool.Init(&m_service);
+    m_vecTexts.reserve(static_cast<std::size_t>(registered));
+    if (withBaseline)
+        m_mapBaseline.reserve(static_cast<std::size_t>(registered));
     for (int i = 0; i < registered; ++i) {
-        const std::string id = SymbolText(i);
+        m_vecTexts.push_back(SymbolText(i));
+        const std::string& id = m_vecTexts.back();
         zibench::Check(m_pool.AddPoolStockKey(id.c_str(), false, true), "registering a symbol");
         if (!withBaseline)
             continue;
         VUZorodir::IStockKey* key = m_service.GetStockKey(id.c_str());
         VUZorodir::ISymbolQuote* quote = key && key->RequestQuote() ? key->GetQuote() : nullptr;
-        zibench::Check(quote != nullptr, "binding the baseline's key and quote");
-        m_mapBaseline[id] = BaseEntry{1, key, quote};
+        zibench::Check(quote != nullptr && quote->Update(1) != 0,
+                       "binding the baseline's key and quote");
+        m_mapBaseline.emplace(id, BaseEntry{1, key, quote});
+    }
+    if (!withBaseline)
+        return;
+    std::vector<const std::string*> ordered;
+    for (const std::string& text : m_vecTexts)
+        ordered.push_back(&text);
+    std::sort(ordered.begin(), ordered.end(),
+              [](const std::string* a, const std::string* b) { return *a < *b; });
+    for (const std::string* text : ordered)
+        m_vecOrdered.push_back(m_mapBaseline.at(*text).pKey);
+}
+
+CRegistryMarket::CRegistryMarket(const std::vector<std::string>& symbols)
+    : m_nRegistered(static_cast<int>(symbols.size())) {
+    m_pool.Init(&m_service);
+    for (const std::string& symbol : symbols) {
+        m_service.AddSymbol(symbol, "Name " + symbol, 2);
+        zibench::Check(m_pool.AddPoolStockKey(symbol.c_str(), false, true), "registering a symbol");
     }
 }
 
@@ -44,11 +74,19 @@ CRegistryMarket::~CRegistryMarket() {
     zibench::CheckBalanced(m_service, "registry market");
 }
 
-CRegistryMarket& CRegistryMarket::Shared(int symbols, int registered, bool withBaseline) {
-    std::unique_ptr<CRegistryMarket>& market =
-        SharedMarkets()[MarketArgs(symbols, registered, withBaseline)];
+CRegistryMarket& CRegistryMarket::Shared(int registered) {
+    std::unique_ptr<CRegistryMarket>& market = SharedMarkets()[MarketName("", registered)];
     if (!market)
-        market.reset(new CRegistryMarket(symbols, registered, withBaseline));
+        market.reset(new CRegistryMarket(registered, true));
+    return *market;
+}
+
+CRegistryMarket& CRegistryMarket::Shared(const std::string& name,
+                                         const std::vector<std::string>& symbols) {
+    std::unique_ptr<CRegistryMarket>& market =
+        SharedMarkets()[MarketName(name, static_cast<int>(symbols.size()))];
+    if (!market)
+        market.reset(new CRegistryMarket(symbols));
     return *market;
 }
 
@@ -64,4 +102,8 @@ std::string CRegistryMarket::SymbolText(int index) {
 
 std::string CRegistryMarket::SecondText(int index) {
     return "Name " + SymbolText(index);
+}
+
+std::string CRegistryMarket::MissText(int index) {
+    return SymbolText(index * kRegisteredPerMiss + kRegisteredPerMiss - 1) + "M";
 }

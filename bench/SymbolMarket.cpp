@@ -8,14 +8,13 @@
 namespace {
 
 const char* const kSymbol = "7203";
-const int kSubscribedTicks = 8;
-const int kTickIds = 16;
 const int kFrequencies[] = {1, 5, 100};
 const int kKDataKind = 1;
 
 } // namespace
 
-CSymbolMarket::CSymbolMarket() : m_pKey(nullptr), m_pQuote(nullptr) {
+CSymbolMarket::CSymbolMarket(int subscribedTicks)
+    : m_pKey(nullptr), m_pQuote(nullptr), m_nSubscribed(subscribedTicks) {
     zimem::MemSymbol& symbol = m_service.AddSymbol(kSymbol, "Bench Motor", 2);
     symbol.attr.nAttr110 = 6;
     symbol.attr.nAttr111 = 1;
@@ -23,7 +22,7 @@ CSymbolMarket::CSymbolMarket() : m_pKey(nullptr), m_pQuote(nullptr) {
     m_service.SetTickField(kSymbol, kPriceTick, 0, 0, 123400);
 
     bool bound = m_stockKey.Create(&m_service, kSymbol, true) && m_stockKey.UpdateQuote();
-    for (int tick = 1; tick <= kSubscribedTicks; ++tick)
+    for (int tick = 1; tick <= m_nSubscribed; ++tick)
         bound = m_stockKey.RefTickID(tick) && bound;
     for (int freq : kFrequencies)
         bound = m_stockKey.AddRefKData(freq) && bound;
@@ -35,9 +34,13 @@ CSymbolMarket::CSymbolMarket() : m_pKey(nullptr), m_pQuote(nullptr) {
         m_pQuote = m_pKey->GetQuote();
     if (m_pQuote)
         m_pQuote->Update(1);
-    for (int tick = 1; m_pKey && tick <= kSubscribedTicks; ++tick) {
-        if (m_pKey->AddTickRef(tick))
-            m_mapTicks[tick] = m_pKey->GetTick(tick);
+    m_vecTicks.assign(static_cast<std::size_t>(m_nSubscribed) + 1, nullptr);
+    int ticks = 0;
+    for (int tick = 1; m_pKey && tick <= m_nSubscribed; ++tick) {
+        if (m_pKey->AddTickRef(tick)) {
+            m_vecTicks[tick] = m_pKey->GetTick(tick);
+            ++ticks;
+        }
     }
     for (int freq : kFrequencies) {
         if (!m_pKey || !m_pKey->AddKDataRef(kKDataKind, freq))
@@ -45,35 +48,38 @@ CSymbolMarket::CSymbolMarket() : m_pKey(nullptr), m_pQuote(nullptr) {
         VUZorodir::ISymbolInstantKData* kdata = m_pKey->GetKData(kKDataKind, freq);
         kdata->UpdateRT(1, 0);
         kdata->UpdateHist(0, 0, -1, -1, 0);
-        m_mapKData[freq] = kdata;
+        m_vecKData.push_back(kdata);
     }
-    zibench::Check(m_pQuote && m_mapTicks.size() == kSubscribedTicks &&
-                       m_mapKData.size() == sizeof kFrequencies / sizeof kFrequencies[0],
+    zibench::Check(m_pQuote && ticks == m_nSubscribed &&
+                       m_vecKData.size() == sizeof kFrequencies / sizeof kFrequencies[0],
                    "binding the baseline's references");
 
     std::mt19937 rng(20261223);
     std::uniform_int_distribution<int> value(1000, 200000);
+    const int spread = 2 * m_nSubscribed - 1; // tick ids 2 to 2n
     for (int i = 0; i < kRecordCount; ++i) {
-        const int tickId = i < kRecordCount / 4 ? 1 : 2 + i % (kTickIds - 1);
+        const int tickId = i < kRecordCount / 4 ? 1 : 2 + i % spread;
         m_vecRecords.push_back(VUZorodir::RTDataArgs{tickId, value(rng), value(rng)});
     }
     std::shuffle(m_vecRecords.begin(), m_vecRecords.end(), rng);
 }
 
 CSymbolMarket::~CSymbolMarket() {
-    for (const auto& tick : m_mapTicks) {
-        tick.second->Release();
-        m_pKey->RemoveTickRef(tick.first);
+    for (std::size_t tick = 1; tick < m_vecTicks.size(); ++tick) {
+        if (!m_vecTicks[tick])
+            continue;
+        m_vecTicks[tick]->Release();
+        m_pKey->RemoveTickRef(static_cast<int>(tick));
     }
-    for (const auto& kdata : m_mapKData) {
-        kdata.second->Release();
-        m_pKey->RemoveKDataRef(kKDataKind, kdata.first);
+    for (std::size_t i = 0; i < m_vecKData.size(); ++i) {
+        m_vecKData[i]->Release();
+        m_pKey->RemoveKDataRef(kKDataKind, kFrequencies[i]);
     }
     if (m_pQuote)
         m_pQuote->Release();
     if (m_pKey)
         m_pKey->Release();
-    for (int tick = 1; tick <= kSubscribedTicks; ++tick)
+    for (int tick = 1; tick <= m_nSubscribed; ++tick)
         m_stockKey.UnrefTickID(tick);
     m_stockKey.Release();
     zibench::CheckBalanced(m_service, "symbol market");

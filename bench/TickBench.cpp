@@ -1,7 +1,8 @@
 // The tick notification, the hottest path of all (every real-time tick of every symbol on
-// screen), beside the leanest code that makes the same calls: each record looked up in a
-// std::map by tick id, applied to its tick object, fed to every K-line object when it is of
-// tick id 1, and appended; then the quote refreshed. Per record.
+// screen), with 1, 16 and 256 subscribed tick ids, beside the leanest code that makes the
+// same calls: each record's tick object found in a table indexed by tick id, updated, fed to
+// every K-line object when it is of tick id 1, and appended; then the quote refreshed.
+// Per record.
 #include <memory>
 #include <vector>
 
@@ -15,18 +16,21 @@ namespace {
 
 const int kQuoteUpdateMode = 1;
 
+std::unique_ptr<CSymbolMarket> MakeMarket(const benchmark::State& state) {
+    return std::unique_ptr<CSymbolMarket>(new CSymbolMarket(static_cast<int>(state.range(0))));
+}
+
 void TickNotifyLib(benchmark::State& state) {
-    const std::unique_ptr<CSymbolMarket> held(new CSymbolMarket);
-    CSymbolMarket& market = *held;
-    CStockKey2& stockKey = market.StockKey();
-    VUZorodir::RTDataArgs* records = market.Records();
+    const std::unique_ptr<CSymbolMarket> held = MakeMarket(state);
+    CStockKey2& stockKey = held->StockKey();
+    VUZorodir::RTDataArgs* records = held->Records();
     std::vector<VUZorodir::RTDataArgs*> applied;
     applied.reserve(CSymbolMarket::kRecordCount);
     zibench::Check(state,
                    stockKey.OnSymbolTickNotify(records, CSymbolMarket::kRecordCount, applied) &&
                        !applied.empty(),
                    "the notification applies records");
-    CBenchMeter meter(state, market.Service(), CSymbolMarket::kRecordCount);
+    CBenchMeter meter(state, held->Service(), CSymbolMarket::kRecordCount);
     for (auto _ : state) {
         applied.clear();
         benchmark::DoNotOptimize(
@@ -37,16 +41,17 @@ void TickNotifyLib(benchmark::State& state) {
 
 bool BaseTickNotify(CSymbolMarket& market, VUZorodir::RTDataArgs* records, int count,
                     std::vector<VUZorodir::RTDataArgs*>& applied) {
-    const CSymbolMarket::TickMap& ticks = market.Ticks();
-    const CSymbolMarket::KDataMap& kdata = market.KData();
+    const CSymbolMarket::TickTable& ticks = market.Ticks();
+    const CSymbolMarket::KDataList& kdata = market.KData();
     for (VUZorodir::RTDataArgs* record = records; record < records + count; ++record) {
-        CSymbolMarket::TickMap::const_iterator found = ticks.find(record->nTickID);
-        if (found == ticks.end())
+        const unsigned id = static_cast<unsigned>(record->nTickID);
+        VUZorodir::ISymbolTick* tick = id < ticks.size() ? ticks[id] : nullptr;
+        if (!tick)
             continue;
-        found->second->Update(record->nValue1, record->nValue2);
-        if (record->nTickID == 1) {
-            for (const auto& entry : kdata)
-                entry.second->UpdateRT(record->nValue1, record->nValue2);
+        tick->Update(record->nValue1, record->nValue2);
+        if (id == 1) {
+            for (VUZorodir::ISymbolInstantKData* bars : kdata)
+                bars->UpdateRT(record->nValue1, record->nValue2);
         }
         applied.push_back(record);
     }
@@ -54,26 +59,25 @@ bool BaseTickNotify(CSymbolMarket& market, VUZorodir::RTDataArgs* records, int c
 }
 
 void TickNotifyBase(benchmark::State& state) {
-    const std::unique_ptr<CSymbolMarket> held(new CSymbolMarket);
-    CSymbolMarket& market = *held;
-    VUZorodir::RTDataArgs* records = market.Records();
+    const std::unique_ptr<CSymbolMarket> held = MakeMarket(state);
+    VUZorodir::RTDataArgs* records = held->Records();
     std::vector<VUZorodir::RTDataArgs*> applied;
     applied.reserve(CSymbolMarket::kRecordCount);
     // Both sides must apply the very same records.
     std::vector<VUZorodir::RTDataArgs*> byLibrary;
-    market.StockKey().OnSymbolTickNotify(records, CSymbolMarket::kRecordCount, byLibrary);
-    BaseTickNotify(market, records, CSymbolMarket::kRecordCount, applied);
+    held->StockKey().OnSymbolTickNotify(records, CSymbolMarket::kRecordCount, byLibrary);
+    BaseTickNotify(*held, records, CSymbolMarket::kRecordCount, applied);
     zibench::Check(state, applied == byLibrary, "the baseline applies what the library applies");
-    CBenchMeter meter(state, market.Service(), CSymbolMarket::kRecordCount);
+    CBenchMeter meter(state, held->Service(), CSymbolMarket::kRecordCount);
     for (auto _ : state) {
         applied.clear();
         benchmark::DoNotOptimize(
-            BaseTickNotify(market, records, CSymbolMarket::kRecordCount, applied));
+            BaseTickNotify(*held, records, CSymbolMarket::kRecordCount, applied));
         benchmark::ClobberMemory();
     }
 }
 
 } // namespace
 
-BENCHMARK(TickNotifyLib)->Name("tick_notify/lib");
-BENCHMARK(TickNotifyBase)->Name("tick_notify/base");
+BENCHMARK(TickNotifyLib)->Name("tick_notify/lib")->Arg(1)->Arg(16)->Arg(256);
+BENCHMARK(TickNotifyBase)->Name("tick_notify/base")->Arg(1)->Arg(16)->Arg(256);

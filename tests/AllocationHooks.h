@@ -1,9 +1,12 @@
-// The test binary's one replacement of the global operator new: it counts allocations and
-// can be told to fail one, so tests can see which operations reach the heap and what a
-// failed allocation does. Every test file uses these instead of replacing operator new.
+// The test binary's allocation hooks: the count of allocations and one armed failure, so
+// tests can see which operations reach the heap and what a failed allocation does. The
+// replaced operator new itself is the shared one (testsupport/AllocationHook.h); every test
+// file uses these names instead of replacing it again.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include "testsupport/AllocationHook.h"
 
 // On Windows a DLL's allocations do not go through the program's operator new, so there
 // these hooks see only the test's own allocations; tests of the library's allocations skip.
@@ -16,13 +19,21 @@
 
 namespace testalloc {
 
-// Allocations made so far by operator new and new[].
-long Count();
+// Allocations made so far by operator new, in any form.
+inline long Count() {
+    return zitest::CAllocationHook::Count();
+}
 // The allocation `skip` allocations from now throws std::bad_alloc (0: the very next one).
-void FailAfter(long skip);
+inline void FailAfter(long skip) {
+    zitest::CAllocationHook::FailAfter(skip);
+}
 // No allocation fails.
-void Disarm();
+inline void Disarm() {
+    zitest::CAllocationHook::Disarm();
+}
 // Whether an armed failure has not happened yet.
-bool Armed();
+inline bool Armed() {
+    return zitest::CAllocationHook::Armed();
+}
 
 } // namespace testalloc

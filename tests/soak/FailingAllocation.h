@@ -1,5 +1,6 @@
-// The soak binary's replacement of the global operator new: one allocation can be made to
-// fail, so that what the library does when memory runs out is reached.
+// The soak binary's armed allocation failures, over the shared replacement of operator new
+// (testsupport/AllocationHook.h): one allocation can be made to fail, so that what the
+// library does when memory runs out is reached.
 //
 // Two kinds of failure, each disarmed once it has failed one allocation:
 // - Arm() fails the next allocation whose size is exactly that of the block that
