@@ -61,8 +61,7 @@ std::int32_t CMemStockKey::IsMyID(const char* id) {
     Touch(Op::IsMyID, "%s", id ? id : "(null)");
     if (Refused(Op::IsMyID) || !id)
         return 0;
-    MemSymbol* named = m_pService->FindSymbol(id);
-    return named == &Symbol() ? 1 : 0;
+    return m_pService->Names(id, Symbol()) ? 1 : 0;
 }
 
 VUZorodir::ISymbolQuote* CMemStockKey::GetQuote() {

@@ -33,9 +33,27 @@ CMemService& Heir() {
     static CMemService* heir = new CMemService();
     return *heir;
 }
-std::deque<std::map<std::string, MemSymbol>>& OrphanedMarkets() {
-    static auto* markets = new std::deque<std::map<std::string, MemSymbol>>();
+// The markets of services destroyed with references outstanding, which the heir searches
+// when an orphaned key asks after a symbol's text.
+struct OrphanedMarket {
+    std::map<std::string, MemSymbol> mapSymbols;
+    std::map<std::string, std::string> mapAliases;
+};
+std::deque<OrphanedMarket>& OrphanedMarkets() {
+    static auto* markets = new std::deque<OrphanedMarket>();
     return *markets;
+}
+
+MemSymbol* FindIn(std::map<std::string, MemSymbol>& symbols,
+                  const std::map<std::string, std::string>& aliases, const std::string& text) {
+    auto found = symbols.find(text);
+    if (found != symbols.end())
+        return &found->second;
+    auto alias = aliases.find(text);
+    if (alias == aliases.end())
+        return nullptr;
+    found = symbols.find(alias->second);
+    return found == symbols.end() ? nullptr : &found->second;
 }
 
 void CopyText(char* field, std::size_t width, const std::string& text) {
@@ -80,7 +98,8 @@ void CMemService::Orphan() noexcept {
                      "go to the orphanage:\n%s",
                      Report().c_str());
         // A map's elements keep their addresses when it moves: the objects' symbols stay.
-        OrphanedMarkets().push_back(std::move(m_mapSymbols));
+        OrphanedMarkets().push_back(
+            OrphanedMarket{std::move(m_mapSymbols), std::move(m_mapAliases)});
         for (auto& live : m_vecLive) {
             if (!live)
                 continue;
@@ -127,14 +146,19 @@ void CMemService::AddAlias(const std::string& id, const std::string& alias) {
 }
 
 MemSymbol* CMemService::FindSymbol(const std::string& text) {
-    auto found = m_mapSymbols.find(text);
-    if (found != m_mapSymbols.end())
-        return &found->second;
-    auto alias = m_mapAliases.find(text);
-    if (alias == m_mapAliases.end())
-        return nullptr;
-    found = m_mapSymbols.find(alias->second);
-    return found == m_mapSymbols.end() ? nullptr : &found->second;
+    return FindIn(m_mapSymbols, m_mapAliases, text);
+}
+
+bool CMemService::Names(const std::string& text, const MemSymbol& symbol) {
+    if (FindSymbol(text) == &symbol)
+        return true;
+    if (this != &Heir())
+        return false;
+    for (OrphanedMarket& market : OrphanedMarkets()) {
+        if (FindIn(market.mapSymbols, market.mapAliases, text) == &symbol)
+            return true;
+    }
+    return false;
 }
 
 MemSymbol& CMemService::Symbol(const std::string& id) {

@@ -19,8 +19,9 @@
 // destroyed while references are still outstanding says so: it writes its Report() to
 // standard error, counts itself in DestroyedWithReferences(), and hands the objects still
 // held, with their symbols' data, to the Orphanage(), a service that is never destroyed.
-// The host's later calls and releases on them are then counted there instead of touching
-// freed memory.
+// The host's later calls and releases on those objects are then counted there instead of
+// touching freed memory. Pool managers and format helpers point at the service itself and
+// must not be used once it is gone.
 //
 // What changes the books: the objects' own calls (references, the call log, refusals and
 // callbacks used up); the set-up calls below. Everything else only reads. One thread at a
@@ -135,6 +136,9 @@ private:
     bool Check(const CMemObject& object, Op op);
     void WriteLog(const CMemObject& object, Op op, const char* args);
     void AddLogLine(const std::string& line) { m_vecLog.push_back(line); }
+    // Whether `text` names `symbol`, in this service's market or, for the orphanage, in the
+    // market the symbol came with.
+    bool Names(const std::string& text, const MemSymbol& symbol);
 
     // Hands the objects still held, and the symbols they read, to the orphanage.
     void Orphan() noexcept;

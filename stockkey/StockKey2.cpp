@@ -182,6 +182,9 @@ CStockKey2& CStockKey2::operator=(const CStockKey2& other) {
 }
 
 CStockKey2::~CStockKey2() {
+    // Marked like any release, so that what the service calls back from inside it is
+    // refused rather than change the tables that the release walks.
+    CallUnderWay call(m_nCallsUnderWay);
     ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
 }
 

@@ -5,6 +5,7 @@
 // used to pull a map node or an entry from under a walk, a lookup or a binding.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -407,6 +408,37 @@ TEST_F(StockKeyCallBackTest, ChangesFromInsideAStockKeysCallAreRefused) {
             EXPECT_TRUE(service.Balanced()) << service.Report();
             EXPECT_EQ(service.Symbol("A").mapKDataRefs[5], 0);
         }
+    }
+}
+
+// A stock key that goes away gives back every reference once, even when the first release
+// calls back to unsubscribe what the walk has yet to reach.
+TEST_F(StockKeyCallBackTest, ChangesFromInsideTheDestructorsReleasesAreRefused) {
+    struct Change {
+        const char* name;
+        std::function<bool(CStockKey2&)> call;
+    };
+    const Change changes[] = {
+        {"UnrefTickID", [](CStockKey2& k) { return k.UnrefTickID(2); }},
+        {"RemoveRefKData", [](CStockKey2& k) { return k.RemoveRefKData(15); }},
+        {"RefTickID", [](CStockKey2& k) { return k.RefTickID(3); }},
+        {"UpdateQuote", [](CStockKey2& k) { return k.UpdateQuote(); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        {
+            auto key = std::make_unique<CStockKey2>();
+            Subscribe(*key);
+            CStockKey2* dying = key.get();
+            During(Op::Release, [&] { return change.call(*dying) ? 1L : 0L; });
+            key.reset();
+            ASSERT_FALSE(Inner().empty());
+            EXPECT_EQ(Inner().back(), 0) << "the change from inside was not refused";
+        }
+        EXPECT_TRUE(service.Faults().empty()) << service.Report();
+        EXPECT_TRUE(service.Balanced()) << service.Report();
+        EXPECT_EQ(service.Symbol("A").mapKDataRefs[15], 0);
+        service.ClearCallBacks();
     }
 }
 

@@ -61,6 +61,8 @@ TEST(ServiceDestroyedEarly, StockKeyGoesOnReadingAndGivesBackToTheOrphanage) {
         // The symbol's data went with the objects.
         EXPECT_EQ(key.GetPriceFieldString(&format, 1), "598.50");
         EXPECT_EQ(key.GetAttrFieldString(2, -1, -1), "TSMC");
+        EXPECT_TRUE(key.IsMyID("2330"));
+        EXPECT_FALSE(key.IsMyID("2317"));
         EXPECT_TRUE(key.RefTickID(1));
         EXPECT_EQ(CMemService::Orphanage().Outstanding(), orphaned + 3);
     }

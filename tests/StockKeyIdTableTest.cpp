@@ -2,6 +2,7 @@
 // ids lie side by side (found in one step) or apart (found by binary search), at the ends of
 // the int range too, and walks in ascending id whatever the order of subscription.
 #include <climits>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,10 +15,10 @@ namespace {
 
 struct Object {};
 
-// Objects at fixed addresses, one per id a case uses.
+// An object of its own for every id, so that a lookup that confuses two ids is seen.
 Object* ObjectOf(int id) {
-    static Object objects[64];
-    return &objects[static_cast<unsigned>(id) % 64];
+    static std::map<int, Object> objects;
+    return &objects[id];
 }
 
 struct Case {
