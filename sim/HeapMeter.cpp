@@ -2,6 +2,7 @@
 // account of CHeapAccounts (the library's, the service's or the simulator's), which is kept
 // in the block's last usable byte, so that the meter costs no header. Only the program
 // links this file; the test suite keeps its own allocation hooks.
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -15,6 +16,9 @@ using zisim::CHeapAccounts;
 using zisim::HeapAccount;
 
 void* Allocate(std::size_t size, const void* caller) {
+    // The account's byte must not wrap the size: no block that large can be had anyway.
+    if (size >= PTRDIFF_MAX)
+        return nullptr;
     unsigned char* block = static_cast<unsigned char*>(std::malloc(size + 1));
     if (!block)
         return nullptr;

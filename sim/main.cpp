@@ -59,21 +59,23 @@ int RunSweep(const SimCommand& c, std::ofstream& plot) {
         std::cout << CSweep::Json(runs, over).dump(2) << "\n";
     else
         std::cout << CSweep::Table(runs, over, TerminalColumns(STDOUT_FILENO));
+    bool written = true;
     if (plot.is_open()) {
         plot << CSweepChart(runs, over).Svg();
         plot.close();
-        if (!plot) {
+        written = static_cast<bool>(plot);
+        if (!written)
             std::cerr << "cannot write " << c.strPlot << "\n";
-            return kExitOutput;
+    }
+    // A failed session outweighs a chart not written: its report comes first.
+    if (!CSweep::Passed(runs)) {
+        for (const SimReport& run : runs) {
+            if (!run.Passed())
+                std::cerr << run.Text();
         }
+        return kExitFailed;
     }
-    if (CSweep::Passed(runs))
-        return kExitPassed;
-    for (const SimReport& run : runs) {
-        if (!run.Passed())
-            std::cerr << run.Text();
-    }
-    return kExitFailed;
+    return written ? kExitPassed : kExitOutput;
 }
 
 int RunSession(const SimCommand& c) {

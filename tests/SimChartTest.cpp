@@ -138,7 +138,8 @@ TEST(SimChartTest, ReportsFitTheTerminalAndStayPlainOffOne) {
     EXPECT_NE(plain.find(" 1 simulated minute, "), std::string::npos);
     EXPECT_NE(plain.find("no window opens"), std::string::npos);
     EXPECT_EQ(plain.find("per 1,000 window opens"), std::string::npos);
-    EXPECT_EQ(report.Text(0), plain);
+    // With room enough, the plain layout.
+    EXPECT_EQ(report.Text(1000), plain);
 
     for (int width : {60, 80, 100}) {
         SCOPED_TRACE(width);
