@@ -260,35 +260,33 @@ void CPoolModel::SetLoose(int slot, std::optional<KeyModel> key) {
         Release(*replaced);
 }
 
-// Memory ran out in RefTickID or AddRefKData: the key's own allocations come first, and a
-// reference the service accepted before its object's call threw is given back, which the
-// service may refuse as any other.
-bool CPoolModel::TakenBack(const KeyModel& key, const CounterKey& count, Refusal add,
-                           zimem::Op giveBack) {
-    if (add != Refusal::kYes && Refuses(key.nService, giveBack, key.strSymbol) != Refusal::kNo)
-        Shift(count, 0, 1);
-    return true;
-}
-
 // RefTickID and AddRefKData: the reference first (AddTickRef, AddKDataRef), then the object
 // (GetTick, GetKData), which the stock key keeps unless it holds one for the number already;
-// a refused object leaves the reference taken.
-bool CPoolModel::RefTickID(KeyModel& key, int tickId, bool done, bool threw) {
+// a refused object leaves the reference taken. When memory ran out (`threw`), the key's own
+// allocations came first, and a reference the service accepted before its object's call
+// threw is given back, which the service may refuse as any other.
+bool CPoolModel::TakeRef(KeyModel& key, const Subscription& kind, int number, bool done,
+                         bool threw) {
     if (key.nService == 0)
         return !done;
-    const CounterKey count = CountOf(key, false, tickId);
-    const Refusal add = Refuses(key.nService, zimem::Op::AddTickRef, key.strSymbol);
-    if (threw)
-        return TakenBack(key, count, add, zimem::Op::RemoveTickRef);
+    const CounterKey count = CountOf(key, kind.bKData, number);
+    const Refusal add = Refuses(key.nService, kind.eAdd, key.strSymbol);
+    if (threw) {
+        if (add != Refusal::kYes &&
+            Refuses(key.nService, kind.eGiveBack, key.strSymbol) != Refusal::kNo)
+            Shift(count, 0, 1);
+        return true;
+    }
     if (add == Refusal::kYes)
         return !done;
-    const Refusal get = Refuses(key.nService, zimem::Op::GetTick, key.strSymbol);
+    const Refusal get = Refuses(key.nService, kind.eGet, key.strSymbol);
     if (done) {
         if (get == Refusal::kYes)
             return false;
         Shift(count, 1, 1);
-        if (!key.mapTicks.count(tickId))
-            key.mapTicks[tickId] = NewObject(count);
+        std::map<int, int>& held = kind.bKData ? key.mapKData : key.mapTicks;
+        if (!held.count(number))
+            held[number] = NewObject(count);
         return true;
     }
     if (add == Refusal::kNo && get == Refusal::kNo)
@@ -298,6 +296,12 @@ bool CPoolModel::RefTickID(KeyModel& key, int tickId, bool done, bool threw) {
     else if (get != Refusal::kNo)
         Shift(count, 0, 1); // either of them was
     return true;
+}
+
+bool CPoolModel::RefTickID(KeyModel& key, int tickId, bool done, bool threw) {
+    static const Subscription ticks{false, zimem::Op::AddTickRef, zimem::Op::GetTick,
+                                    zimem::Op::RemoveTickRef};
+    return TakeRef(key, ticks, tickId, done, threw);
 }
 
 bool CPoolModel::UnrefTickID(KeyModel& key, int tickId, bool done) {
@@ -318,30 +322,9 @@ bool CPoolModel::UnrefTickID(KeyModel& key, int tickId, bool done) {
 }
 
 bool CPoolModel::AddRefKData(KeyModel& key, int freq, bool done, bool threw) {
-    if (key.nService == 0)
-        return !done;
-    const CounterKey count = CountOf(key, true, freq);
-    const Refusal add = Refuses(key.nService, zimem::Op::AddKDataRef, key.strSymbol);
-    if (threw)
-        return TakenBack(key, count, add, zimem::Op::RemoveKDataRef);
-    if (add == Refusal::kYes)
-        return !done;
-    const Refusal get = Refuses(key.nService, zimem::Op::GetKData, key.strSymbol);
-    if (done) {
-        if (get == Refusal::kYes)
-            return false;
-        Shift(count, 1, 1);
-        if (!key.mapKData.count(freq))
-            key.mapKData[freq] = NewObject(count);
-        return true;
-    }
-    if (add == Refusal::kNo && get == Refusal::kNo)
-        return false;
-    if (add == Refusal::kNo)
-        Shift(count, 1, 1);
-    else if (get != Refusal::kNo)
-        Shift(count, 0, 1);
-    return true;
+    static const Subscription kdata{true, zimem::Op::AddKDataRef, zimem::Op::GetKData,
+                                    zimem::Op::RemoveKDataRef};
+    return TakeRef(key, kdata, freq, done, threw);
 }
 
 // The reference goes back first (RemoveKDataRef), then the object if the key holds one: by

@@ -238,7 +238,12 @@ private:
     // applies is used up.
     Refusal Refuses(int service, zimem::Op op, const std::string& symbol);
     void Shift(const CounterKey& key, long low, long high);
-    bool TakenBack(const KeyModel& key, const CounterKey& count, Refusal add, zimem::Op giveBack);
+    // The calls of a tick subscription or a K-line reference.
+    struct Subscription {
+        bool bKData;
+        zimem::Op eAdd, eGet, eGiveBack;
+    };
+    bool TakeRef(KeyModel& key, const Subscription& kind, int number, bool done, bool threw);
     CounterKey CountOf(const KeyModel& key, bool kdata, int number) const {
         return CounterKey{key.nService, key.strSymbol, kdata, number};
     }
