@@ -30,7 +30,7 @@ LONG CStockkeyPoolMgr2::DoZQSDataNotify(UINT message, LONG_PTR data) {
     if (message == kRenewByAttribute) {
         std::int16_t value;
         std::memcpy(&value, payload, sizeof value);
-        for (const auto& entry : m_mapPool) {
+        for (const auto& entry : m_registry.Ordered()) {
             boost::shared_ptr<CStockKey2> stockKey = entry.second->GetStockKeyPtr();
             if (stockKey->GetAttrField(112) == value)
                 call.Nested([&] { return RenewPoolStockKey(entry.first); });
@@ -46,7 +46,7 @@ LONG CStockkeyPoolMgr2::DoZQSDataNotify(UINT message, LONG_PTR data) {
         std::memcpy(text, payload + kListedOffset + kListedStride * i, kListedStride);
         CString symbolId(text);
         symbolId.TrimRight();
-        if (m_mapPoolIndex.Find(symbolId))
+        if (m_registry.Find(symbolId))
             call.Nested([&] { return RenewPoolStockKey(symbolId); });
     }
     return 1;

@@ -18,3 +18,9 @@ void CStockKeyProxy::SetStockKeyPtr(boost::shared_ptr<CStockKey2> stockKey) {
     assert(stockKey);
     m_spStockKey = std::move(stockKey);
 }
+
+void CStockKeyProxy::Reuse(bool keep) {
+    assert(!m_spStockKey);
+    m_nUseCount = 1;
+    m_bKeep = keep;
+}

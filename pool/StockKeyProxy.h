@@ -11,7 +11,8 @@
 class CStockKey2;
 
 class CStockKeyProxy {
-    // Empty only while the manager makes the entry, never once it is registered.
+    // Empty only while the manager makes the entry or keeps it spare, never while it is
+    // registered.
     boost::shared_ptr<CStockKey2> m_spStockKey;
 
 public:
@@ -27,6 +28,10 @@ public:
     // Renewal: the entry lets go of its share of the former stock key here, once it holds
     // the new one, so that the former's release sees the entry already renewed.
     void SetStockKeyPtr(boost::shared_ptr<CStockKey2> stockKey);
+    // An entry that left the registry lets go of its share of the stock key, and may then
+    // be made again, as if new, for another symbol.
+    void Vacate() { m_spStockKey.reset(); }
+    void Reuse(bool keep);
 
     // A count stops at the limits of int rather than overflow (a kept entry's uses can be
     // given back without end).
@@ -40,7 +45,7 @@ public:
     }
 
     int m_nUseCount;
-    const bool m_bKeep;
+    bool m_bKeep;
 
     CStockKeyProxy(const CStockKeyProxy&) = delete;
     CStockKeyProxy& operator=(const CStockKeyProxy&) = delete;

@@ -1,6 +1,5 @@
 #include "pool/StockkeyPoolMgr2.h"
 
-#include <cassert>
 #include <new>
 #include <optional>
 
@@ -42,12 +41,8 @@ CStockkeyPoolMgr2::CStockkeyPoolMgr2(int maxUnusedPoolSize)
 CStockkeyPoolMgr2::CStockkeyPoolMgr2() : CStockkeyPoolMgr2(0) {}
 
 CStockkeyPoolMgr2::CStockkeyPoolMgr2(const CStockkeyPoolMgr2& other)
-    : m_pService(nullptr), m_mapPool(other.m_mapPool), m_spUnusedPool(other.m_spUnusedPool),
-      m_mapQuoteList(other.m_mapQuoteList) {
-    m_mapPoolIndex.Reserve(m_mapPool.size());
-    for (auto entry = m_mapPool.begin(); entry != m_mapPool.end(); ++entry)
-        m_mapPoolIndex.Insert(entry);
-}
+    : m_pService(nullptr), m_registry(other.m_registry), m_spUnusedPool(other.m_spUnusedPool),
+      m_mapQuoteList(other.m_mapQuoteList) {}
 
 CStockkeyPoolMgr2& CStockkeyPoolMgr2::operator=(const CStockkeyPoolMgr2& other) {
     if (this == &other || UnderWay(*m_spUnusedPool))
@@ -64,8 +59,7 @@ CStockkeyPoolMgr2& CStockkeyPoolMgr2::operator=(const CStockkeyPoolMgr2& other) 
 void CStockkeyPoolMgr2::swap(CStockkeyPoolMgr2& other) {
     if (UnderWay(*m_spUnusedPool) || UnderWay(*other.m_spUnusedPool))
         return;
-    m_mapPool.swap(other.m_mapPool);
-    m_mapPoolIndex.Swap(other.m_mapPoolIndex);
+    m_registry.Swap(other.m_registry);
     m_spUnusedPool.swap(other.m_spUnusedPool);
     m_mapQuoteList.swap(other.m_mapQuoteList);
 }
@@ -76,9 +70,8 @@ CStockkeyPoolMgr2::~CStockkeyPoolMgr2() {
     CPoolCall call(m_spUnusedPool->CallsUnderWay());
     if (m_spUnusedPool.use_count() == 1)
         m_spUnusedPool->Clear();
-    PoolMap entries;
-    entries.swap(m_mapPool);
-    m_mapPoolIndex.Clear();
+    CPoolRegistry::Map entries;
+    m_registry.TakeAll(entries);
     entries.clear();
 }
 
@@ -124,7 +117,7 @@ bool CStockkeyPoolMgr2::AddPoolStockKey(const CString& symbolId, bool keep, bool
     if (symbolId.IsEmpty() || !m_pService || UnderWay(*m_spUnusedPool))
         return false;
     CPoolCall call(m_spUnusedPool->CallsUnderWay());
-    if (const PoolMap::iterator* found = m_mapPoolIndex.Find(symbolId)) {
+    if (const CPoolRegistry::Entry* found = m_registry.Find(symbolId)) {
         CStockKeyProxy& entry = *(*found)->second;
         // Refreshed first: a quote bound now may run out of memory, and the use is not
         // counted then.
@@ -134,19 +127,16 @@ bool CStockkeyPoolMgr2::AddPoolStockKey(const CString& symbolId, bool keep, bool
     }
     // The entry, its registry node and its room in the index are made first: running out of
     // memory then leaves the store and the service as they were. The node goes in once the
-    // stock key is bound, into the map and the index by steps that cannot fail.
-    PoolMap made;
-    made.emplace(symbolId, boost::make_shared<CStockKeyProxy>(keep));
-    auto node = made.extract(made.begin());
-    m_mapPoolIndex.Reserve(m_mapPool.size() + 1);
+    // stock key is bound, by steps that cannot fail; nothing called back can have added the
+    // symbol meanwhile, since it was refused.
+    CPoolRegistry::Node node = m_registry.MakeNode(symbolId, keep);
+    m_registry.Reserve();
     boost::shared_ptr<CStockKey2> stockKey = CreateStockKey(symbolId, createFlag);
     if (!stockKey)
         return false;
     RefreshNewStockKey(*m_spUnusedPool, stockKey);
     node.mapped()->SetStockKeyPtr(stockKey);
-    const auto placed = m_mapPool.insert(std::move(node));
-    assert(placed.inserted); // nothing called back could add the symbol: it was refused
-    m_mapPoolIndex.Insert(placed.position);
+    m_registry.Insert(std::move(node));
     return true;
 }
 
@@ -154,10 +144,10 @@ bool CStockkeyPoolMgr2::DelPoolStockKey(const CString& symbolId) {
     if (symbolId.IsEmpty() || UnderWay(*m_spUnusedPool))
         return false;
     CPoolCall call(m_spUnusedPool->CallsUnderWay());
-    const PoolMap::iterator* indexed = m_mapPoolIndex.Find(symbolId);
+    const CPoolRegistry::Entry* indexed = m_registry.Find(symbolId);
     if (!indexed)
         return true;
-    const PoolMap::iterator found = *indexed;
+    const CPoolRegistry::Entry found = *indexed;
     CStockKeyProxy& entry = *found->second;
     if (entry.m_bKeep || entry.m_nUseCount > 1) {
         entry.DropUse();
@@ -168,8 +158,7 @@ bool CStockkeyPoolMgr2::DelPoolStockKey(const CString& symbolId) {
     boost::shared_ptr<CStockKey2> stockKey = entry.GetStockKeyPtr();
     m_spUnusedPool->PutStockKey(stockKey);
     entry.DropUse(); // managers copied from this one share the entry
-    m_mapPoolIndex.Erase(found);
-    m_mapPool.erase(found);
+    m_registry.Erase(found);
     return true;
 }
 
@@ -187,14 +176,14 @@ bool CStockkeyPoolMgr2::DelPoolStockKey(CStockKey2* stockKey) {
 CStockKey2* CStockkeyPoolMgr2::GetPoolStockKey(const CString& symbolId) const {
     if (symbolId.IsEmpty())
         return nullptr;
-    const PoolMap::iterator* found = m_mapPoolIndex.Find(symbolId);
+    const CPoolRegistry::Entry* found = m_registry.Find(symbolId);
     return found ? (*found)->second->GetStockKey() : nullptr;
 }
 
 CStockKey2* CStockkeyPoolMgr2::Search(const CString& attrText) const {
     // Marked, so that nothing called back from a GetAttr can change the registry it walks.
     CPoolCall call(m_spUnusedPool->CallsUnderWay());
-    for (const auto& entry : m_mapPool) {
+    for (const auto& entry : m_registry.Ordered()) {
         if (AttrFieldEquals(entry.second->GetStockKey()->GetAttr(), &VUZorodir::StockAttr::szText2,
                             attrText))
             return entry.second->GetStockKey();
@@ -209,7 +198,7 @@ LONG CStockkeyPoolMgr2::UseCount(CStockKey2* stockKey) const {
     CString symbolId = stockKey->GetAttrFieldString(1, 7, -1);
     if (symbolId.IsEmpty())
         return 0;
-    const PoolMap::iterator* found = m_mapPoolIndex.Find(symbolId);
+    const CPoolRegistry::Entry* found = m_registry.Find(symbolId);
     return found ? (*found)->second->m_nUseCount : 0;
 }
 
@@ -249,9 +238,8 @@ void CStockkeyPoolMgr2::ClearPoolStockKey() {
     CPoolCall call(m_spUnusedPool->CallsUnderWay());
     // The registry's stock keys, then the store's, each released once its map is empty, so
     // that what their releases call back sees it so.
-    PoolMap entries;
-    entries.swap(m_mapPool);
-    m_mapPoolIndex.Clear();
+    CPoolRegistry::Map entries;
+    m_registry.TakeAll(entries);
     entries.clear();
     m_spUnusedPool->Clear();
 }
@@ -262,15 +250,15 @@ void CStockkeyPoolMgr2::ReclaimPoolStockKey() {
     if (UnderWay(*m_spUnusedPool))
         return;
     CPoolCall call(m_spUnusedPool->CallsUnderWay());
-    for (auto entry = m_mapPool.begin(); entry != m_mapPool.end();) {
+    CPoolRegistry::Map& entries = m_registry.Ordered();
+    for (auto entry = entries.begin(); entry != entries.end();) {
         if (entry->second->m_nUseCount > 0) {
             ++entry;
             continue;
         }
         boost::shared_ptr<CStockKey2> stockKey = entry->second->GetStockKeyPtr();
         m_spUnusedPool->PutStockKey(stockKey);
-        m_mapPoolIndex.Erase(entry);
-        entry = m_mapPool.erase(entry);
+        m_registry.Erase(entry++);
         stockKey.reset(); // released, if the store did not keep it, with the registry whole
     }
 }
@@ -279,7 +267,7 @@ bool CStockkeyPoolMgr2::RenewPoolStockKey(const CString& symbolId) {
     if (!m_pService || UnderWay(*m_spUnusedPool))
         return false;
     CPoolCall call(m_spUnusedPool->CallsUnderWay());
-    const PoolMap::iterator* found = m_mapPoolIndex.Find(symbolId);
+    const CPoolRegistry::Entry* found = m_registry.Find(symbolId);
     if (!found)
         return false;
     // The entry itself, not its place in the index, which nothing keeps across a service call.

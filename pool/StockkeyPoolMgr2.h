@@ -4,10 +4,11 @@
 // that left the registry, still bound, for reuse; and the symbol lists it registered with the
 // quote proxy, by list number.
 //
-// Owns: its registry entries (shared with managers copied from it), a share of the unused
-// store (likewise shared), its own copy of the quote-list map, and a pointer to the service,
-// which it never owns and never copies. The host gets raw CStockKey2 pointers that it must
-// not delete; one stays valid only while the symbol's entry holds that stock key.
+// Owns: its registry (CPoolRegistry; the entries are shared with managers copied from it), a
+// share of the unused store (likewise shared), its own copy of the quote-list map, and a
+// pointer to the service, which it never owns and never copies. The host gets raw CStockKey2
+// pointers that it must not delete; one stays valid only while the symbol's entry holds that stock
+// key.
 //
 // One thread at a time may use a manager and every manager copied from it.
 //
@@ -35,7 +36,7 @@
 #include "platform/Export.h"
 #include "platform/String.h"
 #include "platform/WinTypes.h"
-#include "pool/TextIndex.h"
+#include "pool/PoolRegistry.h"
 #include "service/Interfaces.h"
 
 class CStockKey2;
@@ -166,13 +167,8 @@ private:
     boost::shared_ptr<CStockKey2> CreateStockKey(const CString& symbolId, bool createFlag);
     std::vector<CString> GetTokens(const CString& text, char separator) const;
 
-    typedef std::map<CString, boost::shared_ptr<CStockKeyProxy>> PoolMap;
-
     VUZorodir::IVUZorodir* m_pService;
-    // The registry, in symbol order, and its index by symbol text, which always holds
-    // exactly the registry's entries.
-    PoolMap m_mapPool;
-    CTextIndex<PoolMap::iterator> m_mapPoolIndex;
+    CPoolRegistry m_registry;
     boost::shared_ptr<CUnusedStockKeyPool> m_spUnusedPool;
     std::map<DWORD, CString> m_mapQuoteList;
 };

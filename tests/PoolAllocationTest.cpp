@@ -20,7 +20,7 @@ class PoolAllocationTest : public ServiceTest {
 protected:
     void SetUp() override {
         TESTALLOC_SKIP_LIBRARY_ALLOCATIONS();
-        for (const char* id : {"A", "B"})
+        for (const char* id : {"A", "B", "C"})
             service.AddSymbol(id, std::string("Name ") + id);
     }
     void TearDown() override {
@@ -29,6 +29,12 @@ protected:
     }
 
     long Binds() const { return service.Calls(zimem::Op::GetStockKey); }
+
+    // Registers C for good, which takes the entry and node that a symbol which left kept
+    // for the next new one: the symbol after it needs both made anew.
+    static void UseTheSpareEntry(CStockkeyPoolMgr2& pool) {
+        ASSERT_TRUE(pool.AddPoolStockKey("C", true, false));
+    }
 };
 
 // Runs `call` with the allocation `skip` allocations ahead made to fail; true when that
@@ -44,31 +50,42 @@ template <typename Call> bool WithFailingAllocation(long skip, Call call) {
 // --- The allocation of a new stock key ---
 
 // A new symbol's entry and its registry node are made before its stock key, so the stock
-// key's allocation is the third.
-const long kStockKeyAllocation = 2;
-
+// key's allocation is the third; right after a symbol left, the entry and node are the ones
+// it left, and the stock key's allocation is the first.
 TEST_F(PoolAllocationTest, FailedStockKeyAllocationAddsNothing) {
-    CStockkeyPoolMgr2 pool(4);
-    ASSERT_TRUE(pool.Init(&service));
-    // A stored stock key of another symbol: the lookup in the store finds nothing and
-    // allocates nothing.
-    ASSERT_TRUE(pool.AddPoolStockKey("B", false, false));
-    ASSERT_TRUE(pool.DelPoolStockKey("B"));
-    const long binds = Binds();
+    struct Case {
+        const char* name;
+        bool spareEntry;
+        long stockKeyAllocation;
+    };
+    for (const Case& c : {Case{"entry made anew", false, 2}, Case{"entry left by B", true, 0}}) {
+        SCOPED_TRACE(c.name);
+        CStockkeyPoolMgr2 pool(4);
+        ASSERT_TRUE(pool.Init(&service));
+        // A stored stock key of another symbol: the lookup in the store finds nothing and
+        // allocates nothing.
+        ASSERT_TRUE(pool.AddPoolStockKey("B", false, false));
+        ASSERT_TRUE(pool.DelPoolStockKey("B"));
+        if (!c.spareEntry)
+            UseTheSpareEntry(pool);
+        const std::vector<std::string> symbols = CPoolInspector(pool).Symbols();
+        const long binds = Binds();
 
-    bool added = true;
-    ASSERT_TRUE(WithFailingAllocation(kStockKeyAllocation,
-                                      [&] { added = pool.AddPoolStockKey("A", false, false); }));
-    EXPECT_FALSE(added);
-    EXPECT_EQ(pool.GetPoolStockKey("A"), nullptr);
-    EXPECT_THAT(CPoolInspector(pool).Symbols(), IsEmpty());
-    EXPECT_THAT(CPoolInspector(pool).UnusedIds(), ElementsAre("B"));
-    EXPECT_EQ(Binds(), binds);
-    EXPECT_EQ(service.OutstandingNamed("key A"), 0);
+        bool added = true;
+        ASSERT_TRUE(WithFailingAllocation(
+            c.stockKeyAllocation, [&] { added = pool.AddPoolStockKey("A", false, false); }));
+        EXPECT_FALSE(added);
+        EXPECT_EQ(pool.GetPoolStockKey("A"), nullptr);
+        EXPECT_EQ(CPoolInspector(pool).Symbols(), symbols);
+        EXPECT_THAT(CPoolInspector(pool).UnusedIds(), ElementsAre("B"));
+        EXPECT_EQ(Binds(), binds);
+        EXPECT_EQ(service.OutstandingNamed("key A"), 0);
+        EXPECT_TRUE(CPoolInspector(pool).IndexAgrees());
 
-    // Nothing is left behind that would stop the next attempt.
-    ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
-    EXPECT_EQ(CPoolInspector(pool).UseCountOf("A"), 1);
+        // Nothing is left behind that would stop the next attempt.
+        ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
+        EXPECT_EQ(CPoolInspector(pool).UseCountOf("A"), 1);
+    }
 }
 
 TEST_F(PoolAllocationTest, FailedStockKeyAllocationLeavesRenewedEntryAsItWas) {
@@ -92,17 +109,19 @@ TEST_F(PoolAllocationTest, FailedStockKeyAllocationLeavesRenewedEntryAsItWas) {
 // --- Every other allocation ---
 
 // Taking a stored stock key back makes exactly two allocations, the registry entry and its
-// node, both before the stock key leaves the store. Neither is caught, and a failure of
-// either leaves the store as it was.
+// node, both before the stock key leaves the store; none when the symbol that left last left
+// its own. Neither is caught, and a failure of either leaves the store as it was.
 TEST_F(PoolAllocationTest, FailedEntryAllocationLeavesTheStoreAsItWas) {
-    {
+    for (bool spareEntry : {false, true}) {
         CStockkeyPoolMgr2 pool(1);
         ASSERT_TRUE(pool.Init(&service));
         ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
         ASSERT_TRUE(pool.DelPoolStockKey("A"));
+        if (!spareEntry)
+            UseTheSpareEntry(pool);
         const long before = testalloc::Count();
         ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
-        ASSERT_EQ(testalloc::Count() - before, 2);
+        EXPECT_EQ(testalloc::Count() - before, spareEntry ? 0 : 2);
     }
     for (long skip : {0L, 1L}) {
         SCOPED_TRACE(skip == 0 ? "registry entry" : "registry node");
@@ -110,6 +129,7 @@ TEST_F(PoolAllocationTest, FailedEntryAllocationLeavesTheStoreAsItWas) {
         ASSERT_TRUE(pool.Init(&service));
         ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
         ASSERT_TRUE(pool.DelPoolStockKey("A"));
+        UseTheSpareEntry(pool);
         const std::vector<CStockKey2*> stored = CPoolInspector(pool).Unused();
         StartLog();
         bool threw = false;
@@ -121,7 +141,7 @@ TEST_F(PoolAllocationTest, FailedEntryAllocationLeavesTheStoreAsItWas) {
             }
         }));
         EXPECT_TRUE(threw);
-        EXPECT_THAT(CPoolInspector(pool).Symbols(), IsEmpty());
+        EXPECT_THAT(CPoolInspector(pool).Symbols(), ElementsAre("C"));
         EXPECT_EQ(CPoolInspector(pool).Unused(), stored);
         EXPECT_THAT(TakeLog(), IsEmpty());
     }
@@ -140,8 +160,8 @@ TEST_F(PoolAllocationTest, FailedQuoteOfAStoredStockKeyPutsItBack) {
     const std::vector<CStockKey2*> stored = CPoolInspector(pool).Unused();
     ASSERT_EQ(stored.size(), 2u);
     bool threw = false;
-    // The entry and its node come first; the third allocation is the service's quote.
-    ASSERT_TRUE(WithFailingAllocation(2, [&] {
+    // The entry and its node are those B left; the first allocation is the service's quote.
+    ASSERT_TRUE(WithFailingAllocation(0, [&] {
         try {
             pool.AddPoolStockKey("A", false, false);
         } catch (const std::bad_alloc&) {

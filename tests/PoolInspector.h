@@ -1,9 +1,11 @@
 // CPoolInspector: reads a pool manager's books for tests: the registry's symbols with their
 // use counts, keep flags and stock keys, the unused store newest first, and the quote lists.
 // It only reads, but for SetUseCount, which reaches counts no test could take the time to
-// reach by calls; the manager names it a friend.
+// reach by calls; the manager names it a friend. It reads the registry's settled and fresh
+// entries as one map in symbol order, and never settles them itself.
 #pragma once
 
+#include <cassert>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,25 +30,25 @@ public:
 
     std::vector<PoolEntryView> Entries() const {
         std::vector<PoolEntryView> entries;
-        for (const auto& entry : m_pool.m_mapPool)
+        for (const auto& entry : Registry(m_pool))
             entries.push_back({entry.first.GetString(), entry.second->m_nUseCount,
                                entry.second->m_bKeep, entry.second->GetStockKey()});
         return entries;
     }
     std::vector<std::string> Symbols() const {
         std::vector<std::string> symbols;
-        for (const auto& entry : m_pool.m_mapPool)
+        for (const auto& entry : Registry(m_pool))
             symbols.push_back(entry.first.GetString());
         return symbols;
     }
     // The use count of the entry registered under exactly `symbol`; -999 when none.
     int UseCountOf(const std::string& symbol) const {
-        auto found = m_pool.m_mapPool.find(CString(symbol.c_str()));
-        return found == m_pool.m_mapPool.end() ? -999 : found->second->m_nUseCount;
+        const CStockKeyProxy* entry = EntryOf(m_pool, symbol);
+        return entry ? entry->m_nUseCount : -999;
     }
     bool KeepOf(const std::string& symbol) const {
-        auto found = m_pool.m_mapPool.find(CString(symbol.c_str()));
-        return found != m_pool.m_mapPool.end() && found->second->m_bKeep;
+        const CStockKeyProxy* entry = EntryOf(m_pool, symbol);
+        return entry && entry->m_bKeep;
     }
     // The unused store, newest first.
     std::vector<CStockKey2*> Unused() const {
@@ -67,7 +69,7 @@ public:
     // one block with its count), so no later stock key can take the address of one they name.
     std::vector<boost::weak_ptr<CStockKey2>> StockKeyRefs() const {
         std::vector<boost::weak_ptr<CStockKey2>> refs;
-        for (const auto& entry : m_pool.m_mapPool)
+        for (const auto& entry : Registry(m_pool))
             refs.push_back(entry.second->GetStockKeyPtr());
         for (const auto& stockKey : m_pool.m_spUnusedPool->GetStockKeys())
             refs.push_back(stockKey);
@@ -80,32 +82,59 @@ public:
         return lists;
     }
     bool SharesEntriesWith(const CStockkeyPoolMgr2& other, const std::string& symbol) const {
-        auto mine = m_pool.m_mapPool.find(CString(symbol.c_str()));
-        auto theirs = other.m_mapPool.find(CString(symbol.c_str()));
-        return mine != m_pool.m_mapPool.end() && theirs != other.m_mapPool.end() &&
-               mine->second == theirs->second;
+        const CStockKeyProxy* mine = EntryOf(m_pool, symbol);
+        return mine && mine == EntryOf(other, symbol);
     }
     bool SharesStoreWith(const CStockkeyPoolMgr2& other) const {
         return m_pool.m_spUnusedPool == other.m_spUnusedPool;
     }
     VUZorodir::IVUZorodir* Service() const { return m_pool.m_pService; }
-    // Whether the registry's index by symbol text holds exactly the registry's entries, each
-    // found under its own text.
+    // Whether the registry's index by symbol text holds exactly the entries of its settled
+    // and fresh maps, each found under its own text, with no symbol in both maps, at most the
+    // fresh entries' bound apart, and the spare entry, if any, holding no stock key.
     bool IndexAgrees() const {
-        if (m_pool.m_mapPoolIndex.Size() != m_pool.m_mapPool.size())
+        const CPoolRegistry& registry = m_pool.m_registry;
+        const auto& settled = registry.m_mapSettled;
+        const auto& fresh = registry.m_mapFresh;
+        if (registry.m_index.Size() != settled.size() + fresh.size() ||
+            Registry(m_pool).size() != settled.size() + fresh.size() ||
+            fresh.size() >= CPoolRegistry::kFreshMost)
             return false;
-        for (const auto& entry : m_pool.m_mapPool) {
-            const auto* found = m_pool.m_mapPoolIndex.Find(entry.first);
-            if (!found || &**found != &entry)
-                return false;
+        for (const auto* entries : {&settled, &fresh}) {
+            for (const auto& entry : *entries) {
+                const auto* found = registry.m_index.Find(entry.first);
+                if (!found || &**found != &entry)
+                    return false;
+            }
         }
-        return true;
+        const auto& spare = registry.m_spareNode;
+        return spare.empty() || !spare.mapped() || !spare.mapped()->GetStockKey();
     }
+    // The number of entries not yet settled into symbol order.
+    std::size_t FreshCount() const { return m_pool.m_registry.m_mapFresh.size(); }
     // Sets the use count of the entry registered under exactly `symbol` (which must exist).
     void SetUseCount(const std::string& symbol, int count) const {
-        m_pool.m_mapPool.at(CString(symbol.c_str()))->m_nUseCount = count;
+        const CStockKeyProxy* entry = EntryOf(m_pool, symbol);
+        assert(entry);
+        const_cast<CStockKeyProxy*>(entry)->m_nUseCount = count;
     }
 
 private:
+    // Both of the registry's maps as one, in symbol order.
+    static CPoolRegistry::Map Registry(const CStockkeyPoolMgr2& pool) {
+        CPoolRegistry::Map all(pool.m_registry.m_mapSettled);
+        all.insert(pool.m_registry.m_mapFresh.begin(), pool.m_registry.m_mapFresh.end());
+        return all;
+    }
+    static const CStockKeyProxy* EntryOf(const CStockkeyPoolMgr2& pool, const std::string& symbol) {
+        const CString text(symbol.c_str());
+        for (const auto* entries : {&pool.m_registry.m_mapSettled, &pool.m_registry.m_mapFresh}) {
+            auto found = entries->find(text);
+            if (found != entries->end())
+                return found->second.get();
+        }
+        return nullptr;
+    }
+
     const CStockkeyPoolMgr2& m_pool;
 };

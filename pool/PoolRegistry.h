@@ -1,0 +1,75 @@
+// CPoolRegistry: a pool manager's registry, from symbol text (exact, case-sensitive) to its
+// entry, with the walks in symbol order that the manager needs and lookups by text in a
+// step or two.
+//
+// It keeps two ordered maps: the settled entries, and the fresh ones, entered since the last
+// walk, fewer than kFreshMost. A window opened and closed on a symbol nobody else shows thus
+// never pays for the walk down the large tree. Ordered() merges the fresh entries in before
+// any walk; that relinks nodes and moves no entry, so it cannot fail and every entry stays
+// where it is. The index (CTextIndex) holds the entries of both maps.
+//
+// It also keeps the node of the last entry to leave, with the entry itself when no other
+// manager shares it, so that the next new symbol allocates neither.
+//
+// Owns its maps, index and spare node; the entries are shared with managers copied from it.
+// Reserve and MakeNode are the calls that allocate; Insert, Erase, Ordered, TakeAll and
+// Swap never do and never throw, so that the manager can make room before it binds a stock
+// key and keep the registry whole after it with steps that cannot fail.
+#pragma once
+
+#include <cstddef>
+#include <map>
+
+#include <boost/shared_ptr.hpp>
+
+#include "platform/String.h"
+#include "pool/StockKeyProxy.h"
+#include "pool/TextIndex.h"
+
+class CPoolRegistry {
+public:
+    typedef std::map<CString, boost::shared_ptr<CStockKeyProxy>> Map;
+    typedef Map::iterator Entry;
+    typedef Map::node_type Node;
+
+    // Enough fresh entries for the windows a host opens between two walks, few enough that
+    // finding one among them stays a short walk.
+    static constexpr std::size_t kFreshMost = 16;
+
+    CPoolRegistry() = default;
+    // The same entries, shared; no spare node.
+    CPoolRegistry(const CPoolRegistry& other);
+    CPoolRegistry& operator=(const CPoolRegistry&) = delete;
+
+    // The entry registered under `text`, or null.
+    const Entry* Find(const CString& text) const noexcept { return m_index.Find(text); }
+    std::size_t Size() const noexcept { return m_index.Size(); }
+
+    // A node with a new entry (one use, `keep`) for `symbolId`, outside the registry: the
+    // spare one when there is one. Running out of memory changes nothing that is registered.
+    Node MakeNode(const CString& symbolId, bool keep);
+    // Room to insert one entry more without allocating.
+    void Reserve() { m_index.Reserve(Size() + 1); }
+    // Registers a node of MakeNode, whose symbol has no entry yet, in the room of a Reserve.
+    void Insert(Node node) noexcept;
+    // Unregisters `entry`. The caller holds a share of its stock key, so that the stock key
+    // is released, if at all, after the registry is whole. Iterators to other entries of
+    // Ordered() stay valid.
+    void Erase(Entry entry) noexcept;
+
+    // Every entry in symbol order, for a walk. Const, since a reading walk needs the order
+    // too: only the layout changes.
+    Map& Ordered() const noexcept;
+    // Moves every entry into `entries` (empty) and forgets them; the spare node stays.
+    void TakeAll(Map& entries) noexcept;
+    void Swap(CPoolRegistry& other) noexcept;
+
+private:
+    // Reads the two maps and the spare node for tests.
+    friend class CPoolInspector;
+
+    mutable Map m_mapSettled;
+    mutable Map m_mapFresh;
+    CTextIndex<Entry> m_index;
+    Node m_spareNode;
+};

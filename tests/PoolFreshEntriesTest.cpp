@@ -1,0 +1,164 @@
+// The registry's layout behind the manager: entries added since the last walk wait apart
+// from the settled ones, and the last entry to leave is kept for the next new symbol. None
+// of it may show: every walk in symbol order sees every entry in that order, however many
+// are fresh; entries leave from either part; a reused entry starts as a new one; and an
+// entry that a copied manager still holds is never reused.
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/PoolInspector.h"
+#include "tests/ServiceTest.h"
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+namespace {
+
+class PoolFreshEntriesTest : public ServiceTest {
+protected:
+    // `count` symbols "S000".., all with the second text "Same" and attribute field 112 at
+    // 7, and their identifiers in a shuffled order.
+    std::vector<std::string> AddMarket(int count) {
+        std::vector<std::string> ids;
+        for (int i = 0; i < count; ++i) {
+            const std::string id = "S" + std::to_string(1000 + i).substr(1);
+            ids.push_back(id);
+            service.AddSymbol(id, "Same").attr.nAttr112 = 7;
+        }
+        std::vector<std::string> shuffled = ids;
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(static_cast<unsigned>(count)));
+        return shuffled;
+    }
+};
+
+// Counts on both sides of the bound on fresh entries, so that some walks meet only fresh
+// entries, some only settled ones, and some both.
+const int kCounts[] = {1,
+                       5,
+                       static_cast<int>(CPoolRegistry::kFreshMost) - 1,
+                       static_cast<int>(CPoolRegistry::kFreshMost),
+                       static_cast<int>(CPoolRegistry::kFreshMost) + 3,
+                       70};
+
+TEST_F(PoolFreshEntriesTest, EveryWalkSeesEveryEntryInSymbolOrder) {
+    for (int count : kCounts) {
+        SCOPED_TRACE(count);
+        std::vector<std::string> ids = AddMarket(count);
+        std::vector<std::string> ordered = ids;
+        std::sort(ordered.begin(), ordered.end());
+
+        CStockkeyPoolMgr2 pool(-1);
+        ASSERT_TRUE(pool.Init(&service));
+        for (const std::string& id : ids)
+            ASSERT_TRUE(pool.AddPoolStockKey(id.c_str(), false, false));
+        ASSERT_TRUE(CPoolInspector(pool).IndexAgrees());
+        // Every entry shares the second text: the first in symbol order is the answer.
+        EXPECT_EQ(pool.Search("Same"), pool.GetPoolStockKey(ordered.front().c_str()));
+        EXPECT_EQ(CPoolInspector(pool).FreshCount(), 0u) << "the search settled them";
+
+        // Message 1 renews in symbol order: the service sees the binds in that order.
+        for (const std::string& id : ids) // fresh again, after the search
+            ASSERT_TRUE(pool.DelPoolStockKey(id.c_str()));
+        for (const std::string& id : ids)
+            ASSERT_TRUE(pool.AddPoolStockKey(id.c_str(), false, false));
+        StartLog();
+        const std::int16_t value = 7;
+        ASSERT_EQ(pool.DoZQSDataNotify(1, reinterpret_cast<LONG_PTR>(&value)), 1);
+        std::vector<std::string> renewed;
+        for (const std::string& line : TakeLog()) {
+            if (line.rfind("service: GetStockKey(", 0) == 0)
+                renewed.push_back(line.substr(21, 4));
+        }
+        EXPECT_THAT(renewed, ElementsAreArray(ordered));
+
+        // Reclaim moves kept entries without uses, all fresh, to the store in symbol order:
+        // newest (last in order) first.
+        pool.ClearPoolStockKey();
+        for (const std::string& id : ids) {
+            ASSERT_TRUE(pool.AddPoolStockKey(id.c_str(), true, false));
+            ASSERT_TRUE(pool.DelPoolStockKey(id.c_str()));
+        }
+        pool.ReclaimPoolStockKey();
+        std::vector<std::string> stored = CPoolInspector(pool).UnusedIds();
+        std::reverse(stored.begin(), stored.end());
+        EXPECT_THAT(stored, ElementsAreArray(ordered));
+        EXPECT_TRUE(CPoolInspector(pool).IndexAgrees());
+    }
+}
+
+// Entries leave from the fresh part and from the settled one, in any order, and come back.
+TEST_F(PoolFreshEntriesTest, EntriesLeaveAndReturnFromEitherPart) {
+    const std::vector<std::string> ids = AddMarket(40);
+    CStockkeyPoolMgr2 pool;
+    ASSERT_TRUE(pool.Init(&service));
+    std::mt19937 random(3);
+    std::vector<std::string> registered;
+    for (int step = 0; step < 2000; ++step) {
+        const std::string& id = ids[random() % ids.size()];
+        auto at = std::find(registered.begin(), registered.end(), id);
+        if (at == registered.end()) {
+            ASSERT_TRUE(pool.AddPoolStockKey(id.c_str(), false, false));
+            registered.push_back(id);
+        } else {
+            ASSERT_TRUE(pool.DelPoolStockKey(id.c_str()));
+            registered.erase(at);
+        }
+        if (step % 97 == 0) // settles them now and then
+            pool.Search("none");
+        ASSERT_TRUE(CPoolInspector(pool).IndexAgrees()) << step;
+    }
+    std::sort(registered.begin(), registered.end());
+    EXPECT_THAT(CPoolInspector(pool).Symbols(), ElementsAreArray(registered));
+    for (const std::string& id : ids)
+        EXPECT_EQ(pool.GetPoolStockKey(id.c_str()) != nullptr,
+                  std::binary_search(registered.begin(), registered.end(), id))
+            << id;
+}
+
+// A kept entry that leaves (by reclaiming) lends its node and entry to the next symbol,
+// which is made without keep: that symbol must leave at its last use all the same.
+TEST_F(PoolFreshEntriesTest, AReusedEntryStartsAsANewOne) {
+    service.AddSymbol("A", "Alpha");
+    service.AddSymbol("B", "Beta");
+    CStockkeyPoolMgr2 pool;
+    ASSERT_TRUE(pool.Init(&service));
+    ASSERT_TRUE(pool.AddPoolStockKey("A", true, false));
+    ASSERT_TRUE(pool.DelPoolStockKey("A"));
+    ASSERT_TRUE(pool.DelPoolStockKey("A"));
+    pool.ReclaimPoolStockKey();
+    ASSERT_THAT(CPoolInspector(pool).Symbols(), ::testing::IsEmpty());
+
+    ASSERT_TRUE(pool.AddPoolStockKey("B", false, false));
+    EXPECT_EQ(CPoolInspector(pool).UseCountOf("B"), 1);
+    EXPECT_FALSE(CPoolInspector(pool).KeepOf("B"));
+    ASSERT_TRUE(pool.DelPoolStockKey("B"));
+    EXPECT_EQ(pool.GetPoolStockKey("B"), nullptr);
+    EXPECT_EQ(service.Outstanding(), 0);
+}
+
+// An entry that leaves one manager while a copy still holds it stays the copy's: the next
+// symbol of the first manager gets an entry of its own.
+TEST_F(PoolFreshEntriesTest, AnEntryACopyStillHoldsIsNeverReused) {
+    service.AddSymbol("A", "Alpha");
+    service.AddSymbol("B", "Beta");
+    CStockkeyPoolMgr2 pool;
+    ASSERT_TRUE(pool.Init(&service));
+    ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
+    CStockkeyPoolMgr2 copy(pool);
+    CStockKey2* a = copy.GetPoolStockKey("A");
+    ASSERT_TRUE(pool.DelPoolStockKey("A")); // leaves pool; the shared entry is at no use
+
+    ASSERT_TRUE(pool.AddPoolStockKey("B", false, false));
+    EXPECT_THAT(CPoolInspector(copy).Symbols(), ElementsAre("A"));
+    EXPECT_EQ(copy.GetPoolStockKey("A"), a);
+    EXPECT_EQ(CPoolInspector(copy).UseCountOf("A"), 0);
+    EXPECT_FALSE(CPoolInspector(pool).SharesEntriesWith(copy, "B"));
+    EXPECT_EQ(CPoolInspector(pool).UseCountOf("B"), 1);
+    EXPECT_TRUE(CPoolInspector(pool).IndexAgrees());
+    EXPECT_TRUE(CPoolInspector(copy).IndexAgrees());
+}
+
+} // namespace
