@@ -42,9 +42,8 @@ int CompareBytes(const char* a, std::size_t lengthA, const char* b, std::size_t 
 
 } // namespace
 
-CString::CString() noexcept : m_pszData(m_szLocal), m_nLength(0), m_nCapacity(kLocalCapacity) {
-    m_szLocal[0] = '\0';
-}
+CString::CString() noexcept
+    : m_pszData(m_szLocal), m_nLength(0), m_nCapacity(kLocalCapacity), m_szLocal() {}
 
 CString::CString(const char* text) : CString() {
     Assign(text, LengthOf(text));
@@ -246,6 +245,9 @@ void CString::Reserve(int capacity) {
         RaiseTooLong();
     char* block = new char[static_cast<size_t>(capacity) + 1];
     std::memcpy(block, m_pszData, static_cast<size_t>(m_nLength) + 1);
+    // Compare reads a whole leading word of every block.
+    if (m_nLength + 1 < kWord)
+        std::memset(block + m_nLength + 1, 0, static_cast<size_t>(kWord - m_nLength - 1));
     if (!IsLocal())
         delete[] m_pszData;
     m_pszData = block;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/Export.h"
@@ -72,7 +73,10 @@ public:
     CString& operator+=(char ch);
 
 private:
-    enum { kLocalCapacity = 15 };
+    // kWord: every text's block has at least that many bytes, none of them left unwritten,
+    // so Compare can read a leading word of any text.
+    enum { kLocalCapacity = 15, kWord = 8 };
+    static std::uint64_t LeadingWord(const char* text, int count) noexcept;
 
     void Assign(const char* text, int length);
     void Append(const char* text, int length);
@@ -87,10 +91,32 @@ private:
     char m_szLocal[kLocalCapacity + 1];
 };
 
+// The first `count` bytes (at most a word) of `text`, as a number that orders as they do.
+inline std::uint64_t CString::LeadingWord(const char* text, int count) noexcept {
+    std::uint64_t word;
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(&word, text, sizeof word);
+    word = __builtin_bswap64(word);
+#else
+    word = 0;
+    for (int i = 0; i < kWord; ++i)
+        word = word << 8 | static_cast<unsigned char>(text[i]);
+#endif
+    return count == 0 ? 0 : word >> (8 * (kWord - count));
+}
+
 inline int CString::Compare(const CString& other) const noexcept {
-    // Symbol texts are short, and a byte loop compares them faster than a call to memcmp;
-    // a longer common part goes to memcmp past the first few bytes.
     const int common = m_nLength < other.m_nLength ? m_nLength : other.m_nLength;
+    // Most symbol texts differ within a word, and one compare of whole words beats a byte
+    // loop; past a word, a byte loop is still faster than a call to memcmp for a few bytes,
+    // and a longer common part goes to memcmp.
+    if (common <= kWord) {
+        const std::uint64_t mine = LeadingWord(m_pszData, common);
+        const std::uint64_t theirs = LeadingWord(other.m_pszData, common);
+        if (mine != theirs)
+            return mine < theirs ? -1 : 1;
+        return m_nLength < other.m_nLength ? -1 : (m_nLength > other.m_nLength ? 1 : 0);
+    }
     const int quick = common < kLocalCapacity ? common : kLocalCapacity;
     for (int i = 0; i < quick; ++i) {
         const unsigned char mine = static_cast<unsigned char>(m_pszData[i]);

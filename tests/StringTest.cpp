@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -160,16 +161,29 @@ TEST(StringTest, ComparesExactBytesCaseSensitively) {
         int sign;
     };
     const Case cases[] = {
-        {"", "", 0},          {"S1", "S1", 0},
-        {kLong, kLong, 0},    {"", "a", -1},
-        {"a", "", 1},         {"a", "b", -1},
+        {"", "", 0},
+        {"S1", "S1", 0},
+        {kLong, kLong, 0},
+        {"", "a", -1},
+        {"a", "", 1},
+        {"a", "b", -1},
         {"A", "a", -1}, // upper case sorts before lower case
-        {"Z", "a", -1},       {"S1", "s1", -1},
+        {"Z", "a", -1},
+        {"S1", "s1", -1},
         {"S1", "S1 ", -1}, // nothing is trimmed
-        {" S1", "S1", -1},    {"ab", "a", 1},
-        {"abc", "abd", -1},   {"\x80", "z", 1}, // bytes from 0x80 up sort above ASCII
-        {"\xff", "\x80", 1},  {"a\xe9", "az", 1},
-        {"\x7f", "\x80", -1}, {kSixteen, kFifteen, 1},
+        {" S1", "S1", -1},
+        {"ab", "a", 1},
+        {"abc", "abd", -1},
+        {"\x80", "z", 1}, // bytes from 0x80 up sort above ASCII
+        {"\xff", "\x80", 1},
+        {"a\xe9", "az", 1},
+        {"\x7f", "\x80", -1},
+        {kSixteen, kFifteen, 1},
+        // Around the word that is compared at once.
+        {"ABCDEFGH", "ABCDEFGI", -1},
+        {"ABCDEFGH", "ABCDEFGHI", -1},
+        {"ABCDEFGHb", "ABCDEFGHa", 1},
+        {"ABCDEFG\xff", "ABCDEFGH", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("'") + c.left + "' vs '" + c.right + "'");
@@ -189,6 +203,48 @@ TEST(StringTest, ComparesExactBytesCaseSensitively) {
     }
     EXPECT_EQ(CString().Compare(static_cast<const char*>(nullptr)), 0);
     EXPECT_GT(CString("a").Compare(static_cast<const char*>(nullptr)), 0);
+}
+
+// Texts made in every way a block can be left: fresh, cut short after a longer text (whose
+// bytes stay behind the new end), moved, and grown onto the heap and cut again. Each pair
+// compares as the same bytes do.
+TEST(StringTest, ComparesLikeTheBytesWhateverTheTextHeldBefore) {
+    std::mt19937 random(5);
+    const char alphabet[] = {'A', 'B', '\0' + 1, '\x7f', '\x80', '\xff'};
+    auto draw = [&](std::size_t most) {
+        std::string text(random() % (most + 1), 'A');
+        for (char& ch : text)
+            ch = alphabet[random() % sizeof alphabet];
+        return text;
+    };
+    auto make = [&](const std::string& text) {
+        CString made;
+        switch (random() % 4) {
+        case 0:
+            made = CString(text.c_str(), static_cast<int>(text.size()));
+            break;
+        case 1: // a longer text first, in the object
+            made = draw(15).c_str();
+            made = CString(text.c_str(), static_cast<int>(text.size()));
+            break;
+        case 2: // a longer text first, on the heap
+            made = std::string(40, '\xff').c_str();
+            made = CString(text.c_str(), static_cast<int>(text.size()));
+            break;
+        default: {
+            CString moved(text.c_str(), static_cast<int>(text.size()));
+            made = std::move(moved);
+        }
+        }
+        return made;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::string left = draw(12);
+        const std::string right = random() % 3 == 0 ? left.substr(0, random() % 13) : draw(12);
+        const int sign = left.compare(right) < 0 ? -1 : (left == right ? 0 : 1);
+        ASSERT_EQ(Sign(make(left).Compare(make(right))), sign)
+            << testing::PrintToString(left) << " vs " << testing::PrintToString(right);
+    }
 }
 
 TEST(StringTest, OrdersAMapByExactText) {
