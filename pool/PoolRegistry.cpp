@@ -6,12 +6,14 @@
 #include <boost/make_shared.hpp>
 
 CPoolRegistry::CPoolRegistry(const CPoolRegistry& other)
-    : m_mapSettled(other.m_mapSettled), m_mapFresh(other.m_mapFresh) {
-    m_index.Reserve(m_mapSettled.size() + m_mapFresh.size());
-    for (Map* entries : {&m_mapSettled, &m_mapFresh}) {
-        for (Entry entry = entries->begin(); entry != entries->end(); ++entry)
-            m_index.Insert(entry);
-    }
+    : m_mapSettled(other.m_mapSettled), m_nFresh(other.m_nFresh) {
+    for (std::size_t i = 0; i < m_nFresh; ++i)
+        m_aFresh[i] = other.m_aFresh[i];
+    m_index.Reserve(m_mapSettled.size() + m_nFresh);
+    for (Entry entry = m_mapSettled.begin(); entry != m_mapSettled.end(); ++entry)
+        m_index.Insert(entry);
+    for (std::size_t i = 0; i < m_nFresh; ++i)
+        m_index.Insert(m_aFresh[i].begin());
 }
 
 CPoolRegistry::Node CPoolRegistry::MakeNode(const CString& symbolId, bool keep) {
@@ -30,29 +32,50 @@ CPoolRegistry::Node CPoolRegistry::MakeNode(const CString& symbolId, bool keep) 
 }
 
 void CPoolRegistry::Insert(Node node) noexcept {
-    const auto placed = m_mapFresh.insert(std::move(node));
-    assert(placed.inserted);
-    m_index.Insert(placed.position);
-    if (m_mapFresh.size() >= kFreshMost)
+    if (m_nFresh == kFreshMost)
         Ordered();
+    Map& fresh = m_aFresh[m_nFresh++];
+    assert(fresh.empty());
+    m_index.Insert(fresh.insert(std::move(node)).position);
 }
 
-void CPoolRegistry::Erase(Entry entry) noexcept {
+CPoolRegistry::Map* CPoolRegistry::FreshMapOf(Entry entry) const noexcept {
+    // Newest first: a symbol that leaves soon after it came is found at once.
+    for (std::size_t i = m_nFresh; i-- > 0;) {
+        if (&*m_aFresh[i].begin() == &*entry)
+            return &m_aFresh[i];
+    }
+    return nullptr;
+}
+
+boost::shared_ptr<CStockKey2> CPoolRegistry::Erase(Entry entry) noexcept {
     m_index.Erase(entry);
-    Map& owner = m_mapFresh.count(entry->first) != 0 ? m_mapFresh : m_mapSettled;
-    Node node = owner.extract(entry);
-    // An entry that other managers share stays theirs; one of this registry's own stays
-    // with the node, empty.
-    if (node.mapped().use_count() > 1)
+    Node node;
+    if (Map* fresh = FreshMapOf(entry)) {
+        node = fresh->extract(entry);
+        // The newest fresh entry's map takes the empty one's place; a swap keeps its entry
+        // where it is.
+        fresh->swap(m_aFresh[--m_nFresh]);
+    } else {
+        node = m_mapSettled.extract(entry);
+    }
+    // An entry that other managers share stays theirs, with its stock key; one of this
+    // registry's own stays with the node, empty.
+    boost::shared_ptr<CStockKey2> stockKey;
+    if (node.mapped().use_count() > 1) {
+        stockKey = node.mapped()->GetStockKeyPtr();
         node.mapped().reset();
-    else
-        node.mapped()->Vacate();
+    } else {
+        stockKey = node.mapped()->Vacate();
+    }
     m_spareNode = std::move(node);
+    return stockKey;
 }
 
 CPoolRegistry::Map& CPoolRegistry::Ordered() const noexcept {
-    m_mapSettled.merge(m_mapFresh);
-    assert(m_mapFresh.empty()); // a symbol is never in both
+    for (std::size_t i = 0; i < m_nFresh; ++i)
+        m_mapSettled.merge(m_aFresh[i]);
+    m_nFresh = 0;
     return m_mapSettled;
 }
 
@@ -63,6 +86,8 @@ void CPoolRegistry::TakeAll(Map& entries) noexcept {
 
 void CPoolRegistry::Swap(CPoolRegistry& other) noexcept {
     m_mapSettled.swap(other.m_mapSettled);
-    m_mapFresh.swap(other.m_mapFresh);
+    for (std::size_t i = 0; i < kFreshMost; ++i)
+        m_aFresh[i].swap(other.m_aFresh[i]);
+    std::swap(m_nFresh, other.m_nFresh);
     m_index.Swap(other.m_index);
 }

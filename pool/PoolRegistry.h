@@ -2,11 +2,12 @@
 // entry, with the walks in symbol order that the manager needs and lookups by text in a
 // step or two.
 //
-// It keeps two ordered maps: the settled entries, and the fresh ones, entered since the last
-// walk, fewer than kFreshMost. A window opened and closed on a symbol nobody else shows thus
-// never pays for the walk down the large tree. Ordered() merges the fresh entries in before
-// any walk; that relinks nodes and moves no entry, so it cannot fail and every entry stays
-// where it is. The index (CTextIndex) holds the entries of both maps.
+// The settled entries are one ordered map. The fresh ones, entered since the last walk in
+// symbol order (at most kFreshMost of them), each wait in a map of their own, the newest
+// last, so that entering one walks no tree and a window opened and closed on a symbol
+// nobody else shows never pays for the large one. Ordered() merges the fresh entries in
+// before any walk; that relinks nodes and moves no entry, so it cannot fail and every entry
+// stays where it is. The index (CTextIndex) holds every entry, settled or fresh.
 //
 // It also keeps the node of the last entry to leave, with the entry itself when no other
 // manager shares it, so that the next new symbol allocates neither.
@@ -33,7 +34,7 @@ public:
     typedef Map::node_type Node;
 
     // Enough fresh entries for the windows a host opens between two walks, few enough that
-    // finding one among them stays a short walk.
+    // looking through them for one that leaves stays short.
     static constexpr std::size_t kFreshMost = 16;
 
     CPoolRegistry() = default;
@@ -52,10 +53,10 @@ public:
     void Reserve() { m_index.Reserve(Size() + 1); }
     // Registers a node of MakeNode, whose symbol has no entry yet, in the room of a Reserve.
     void Insert(Node node) noexcept;
-    // Unregisters `entry`. The caller holds a share of its stock key, so that the stock key
-    // is released, if at all, after the registry is whole. Iterators to other entries of
-    // Ordered() stay valid.
-    void Erase(Entry entry) noexcept;
+    // Unregisters `entry` and hands over the registry's share of its stock key, for the
+    // caller to let go once the books are whole. Iterators to other entries of Ordered()
+    // stay valid.
+    [[nodiscard]] boost::shared_ptr<CStockKey2> Erase(Entry entry) noexcept;
 
     // Every entry in symbol order, for a walk. Const, since a reading walk needs the order
     // too: only the layout changes.
@@ -68,8 +69,12 @@ private:
     // Reads the two maps and the spare node for tests.
     friend class CPoolInspector;
 
+    // Where a leaving entry is: the fresh map that holds it, or null when it is settled.
+    Map* FreshMapOf(Entry entry) const noexcept;
+
     mutable Map m_mapSettled;
-    mutable Map m_mapFresh;
+    mutable Map m_aFresh[kFreshMost]; // the first m_nFresh hold one entry each, the rest none
+    mutable std::size_t m_nFresh = 0;
     CTextIndex<Entry> m_index;
     Node m_spareNode;
 };

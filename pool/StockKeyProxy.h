@@ -5,6 +5,7 @@
 #pragma once
 
 #include <climits>
+#include <utility>
 
 #include <boost/shared_ptr.hpp>
 
@@ -22,15 +23,15 @@ public:
     explicit CStockKeyProxy(bool keep);
     ~CStockKeyProxy();
 
-    boost::shared_ptr<CStockKey2> GetStockKeyPtr() const { return m_spStockKey; }
+    const boost::shared_ptr<CStockKey2>& GetStockKeyPtr() const { return m_spStockKey; }
     // The entry's stock key without a share of it, for calls made while the entry lives.
     CStockKey2* GetStockKey() const { return m_spStockKey.get(); }
     // Renewal: the entry lets go of its share of the former stock key here, once it holds
     // the new one, so that the former's release sees the entry already renewed.
     void SetStockKeyPtr(boost::shared_ptr<CStockKey2> stockKey);
-    // An entry that left the registry lets go of its share of the stock key, and may then
+    // An entry that left the registry hands over its share of the stock key, and may then
     // be made again, as if new, for another symbol.
-    void Vacate() { m_spStockKey.reset(); }
+    boost::shared_ptr<CStockKey2> Vacate() { return std::move(m_spStockKey); }
     void Reuse(bool keep);
 
     // A count stops at the limits of int rather than overflow (a kept entry's uses can be

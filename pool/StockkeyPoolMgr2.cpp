@@ -135,7 +135,7 @@ bool CStockkeyPoolMgr2::AddPoolStockKey(const CString& symbolId, bool keep, bool
     if (!stockKey)
         return false;
     RefreshNewStockKey(*m_spUnusedPool, stockKey);
-    node.mapped()->SetStockKeyPtr(stockKey);
+    node.mapped()->SetStockKeyPtr(std::move(stockKey));
     m_registry.Insert(std::move(node));
     return true;
 }
@@ -155,10 +155,9 @@ bool CStockkeyPoolMgr2::DelPoolStockKey(const CString& symbolId) {
     }
     // The last use of an entry made without keep. The stock key is released, when nobody
     // holds it any more, only once the registry is consistent again.
-    boost::shared_ptr<CStockKey2> stockKey = entry.GetStockKeyPtr();
-    m_spUnusedPool->PutStockKey(stockKey);
+    m_spUnusedPool->PutStockKey(entry.GetStockKeyPtr());
     entry.DropUse(); // managers copied from this one share the entry
-    m_registry.Erase(found);
+    const boost::shared_ptr<CStockKey2> stockKey = m_registry.Erase(found);
     return true;
 }
 
@@ -256,10 +255,9 @@ void CStockkeyPoolMgr2::ReclaimPoolStockKey() {
             ++entry;
             continue;
         }
-        boost::shared_ptr<CStockKey2> stockKey = entry->second->GetStockKeyPtr();
-        m_spUnusedPool->PutStockKey(stockKey);
-        m_registry.Erase(entry++);
-        stockKey.reset(); // released, if the store did not keep it, with the registry whole
+        m_spUnusedPool->PutStockKey(entry->second->GetStockKeyPtr());
+        // Released, if the store did not keep it, with the registry whole.
+        m_registry.Erase(entry++).reset();
     }
 }
 
@@ -276,7 +274,7 @@ bool CStockkeyPoolMgr2::RenewPoolStockKey(const CString& symbolId) {
     if (!stockKey)
         return false;
     RefreshNewStockKey(*m_spUnusedPool, stockKey);
-    entry.SetStockKeyPtr(stockKey);
+    entry.SetStockKeyPtr(std::move(stockKey));
     return true;
 }
 

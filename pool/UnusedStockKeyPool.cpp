@@ -39,7 +39,7 @@ void CUnusedStockKeyPool::PutBack(const boost::shared_ptr<CStockKey2>& stockKey)
     }
 }
 
-void CUnusedStockKeyPool::PutStockKey(boost::shared_ptr<CStockKey2> stockKey) noexcept {
+void CUnusedStockKeyPool::PutStockKey(const boost::shared_ptr<CStockKey2>& stockKey) noexcept {
     assert(stockKey);
     // Managers copied from one another share the store and their entries: each may give
     // the same stock key back.
@@ -48,7 +48,7 @@ void CUnusedStockKeyPool::PutStockKey(boost::shared_ptr<CStockKey2> stockKey) no
     if (m_nMaxSize == 0)
         return;
     try {
-        m_vecStockKey.insert(m_vecStockKey.begin(), std::move(stockKey));
+        m_vecStockKey.insert(m_vecStockKey.begin(), stockKey);
     } catch (const std::bad_alloc&) {
         // Giving a stock key back must not fail: keeping it is only a saving.
         return;

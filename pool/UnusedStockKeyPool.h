@@ -35,7 +35,7 @@ public:
     // Stores `stockKey` as the newest entry, then trims the store to its maximum. A stock
     // key the store holds already is not stored twice. Never fails: when there is no memory
     // to store it, the stock key is let go as one past the maximum would be.
-    void PutStockKey(boost::shared_ptr<CStockKey2> stockKey) noexcept;
+    void PutStockKey(const boost::shared_ptr<CStockKey2>& stockKey) noexcept;
     // Sets the maximum and trims to it at once; a larger maximum brings nothing back.
     void SetMaxSize(int maxSize);
     int GetMaxSize() const { return m_nMaxSize; }

@@ -94,13 +94,15 @@ public:
     // fresh entries' bound apart, and the spare entry, if any, holding no stock key.
     bool IndexAgrees() const {
         const CPoolRegistry& registry = m_pool.m_registry;
-        const auto& settled = registry.m_mapSettled;
-        const auto& fresh = registry.m_mapFresh;
-        if (registry.m_index.Size() != settled.size() + fresh.size() ||
-            Registry(m_pool).size() != settled.size() + fresh.size() ||
-            fresh.size() >= CPoolRegistry::kFreshMost)
+        const std::size_t count = registry.m_mapSettled.size() + registry.m_nFresh;
+        if (registry.m_index.Size() != count || Registry(m_pool).size() != count ||
+            registry.m_nFresh > CPoolRegistry::kFreshMost)
             return false;
-        for (const auto* entries : {&settled, &fresh}) {
+        for (std::size_t i = 0; i < CPoolRegistry::kFreshMost; ++i) {
+            if (registry.m_aFresh[i].size() != (i < registry.m_nFresh ? 1u : 0u))
+                return false;
+        }
+        for (const auto* entries : Parts(m_pool)) {
             for (const auto& entry : *entries) {
                 const auto* found = registry.m_index.Find(entry.first);
                 if (!found || &**found != &entry)
@@ -111,7 +113,7 @@ public:
         return spare.empty() || !spare.mapped() || !spare.mapped()->GetStockKey();
     }
     // The number of entries not yet settled into symbol order.
-    std::size_t FreshCount() const { return m_pool.m_registry.m_mapFresh.size(); }
+    std::size_t FreshCount() const { return m_pool.m_registry.m_nFresh; }
     // Sets the use count of the entry registered under exactly `symbol` (which must exist).
     void SetUseCount(const std::string& symbol, int count) const {
         const CStockKeyProxy* entry = EntryOf(m_pool, symbol);
@@ -122,13 +124,21 @@ public:
 private:
     // Both of the registry's maps as one, in symbol order.
     static CPoolRegistry::Map Registry(const CStockkeyPoolMgr2& pool) {
-        CPoolRegistry::Map all(pool.m_registry.m_mapSettled);
-        all.insert(pool.m_registry.m_mapFresh.begin(), pool.m_registry.m_mapFresh.end());
+        CPoolRegistry::Map all;
+        for (const auto* entries : Parts(pool))
+            all.insert(entries->begin(), entries->end());
         return all;
+    }
+    // The settled map, then every fresh one.
+    static std::vector<const CPoolRegistry::Map*> Parts(const CStockkeyPoolMgr2& pool) {
+        std::vector<const CPoolRegistry::Map*> parts{&pool.m_registry.m_mapSettled};
+        for (const auto& fresh : pool.m_registry.m_aFresh)
+            parts.push_back(&fresh);
+        return parts;
     }
     static const CStockKeyProxy* EntryOf(const CStockkeyPoolMgr2& pool, const std::string& symbol) {
         const CString text(symbol.c_str());
-        for (const auto* entries : {&pool.m_registry.m_mapSettled, &pool.m_registry.m_mapFresh}) {
+        for (const auto* entries : Parts(pool)) {
             auto found = entries->find(text);
             if (found != entries->end())
                 return found->second.get();
