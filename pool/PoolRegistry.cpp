@@ -1,6 +1,7 @@
 #include "pool/PoolRegistry.h"
 
 #include <cassert>
+#include <new>
 #include <utility>
 
 #include <boost/make_shared.hpp>
@@ -32,6 +33,7 @@ CPoolRegistry::Node CPoolRegistry::MakeNode(const CString& symbolId, bool keep) 
 }
 
 void CPoolRegistry::Insert(Node node) noexcept {
+    m_bListed = false;
     if (m_nFresh == kFreshMost)
         Ordered();
     Map& fresh = m_aFresh[m_nFresh++];
@@ -49,6 +51,7 @@ CPoolRegistry::Map* CPoolRegistry::FreshMapOf(Entry entry) const noexcept {
 }
 
 boost::shared_ptr<CStockKey2> CPoolRegistry::Erase(Entry entry) noexcept {
+    m_bListed = false;
     m_index.Erase(entry);
     Node node;
     if (Map* fresh = FreshMapOf(entry)) {
@@ -79,12 +82,30 @@ CPoolRegistry::Map& CPoolRegistry::Ordered() const noexcept {
     return m_mapSettled;
 }
 
+const std::vector<const CStockKeyProxy*>* CPoolRegistry::Listed() const noexcept {
+    if (m_bListed)
+        return &m_vecListed;
+    try {
+        m_vecListed.reserve(Size());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    m_vecListed.clear();
+    for (const auto& entry : Ordered())
+        m_vecListed.push_back(entry.second.get());
+    m_bListed = true;
+    return &m_vecListed;
+}
+
 void CPoolRegistry::TakeAll(Map& entries) noexcept {
+    m_bListed = false;
+    std::vector<const CStockKeyProxy*>().swap(m_vecListed);
     entries.swap(Ordered());
     m_index.Clear();
 }
 
 void CPoolRegistry::Swap(CPoolRegistry& other) noexcept {
+    m_bListed = other.m_bListed = false;
     m_mapSettled.swap(other.m_mapSettled);
     for (std::size_t i = 0; i < kFreshMost; ++i)
         m_aFresh[i].swap(other.m_aFresh[i]);

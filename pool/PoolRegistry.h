@@ -9,6 +9,9 @@
 // before any walk; that relinks nodes and moves no entry, so it cannot fail and every entry
 // stays where it is. The index (CTextIndex) holds every entry, settled or fresh.
 //
+// For the walks that only read, it keeps the entries in symbol order as a flat list as
+// well, made again after a change: stepping along a list is cheaper than along a tree.
+//
 // It also keeps the node of the last entry to leave, with the entry itself when no other
 // manager shares it, so that the next new symbol allocates neither.
 //
@@ -20,6 +23,7 @@
 
 #include <cstddef>
 #include <map>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -61,6 +65,9 @@ public:
     // Every entry in symbol order, for a walk. Const, since a reading walk needs the order
     // too: only the layout changes.
     Map& Ordered() const noexcept;
+    // The same entries as a list, for a walk that changes nothing, or null when there is no
+    // memory to make the list again (walk Ordered() then).
+    const std::vector<const CStockKeyProxy*>* Listed() const noexcept;
     // Moves every entry into `entries` (empty) and forgets them; the spare node stays.
     void TakeAll(Map& entries) noexcept;
     void Swap(CPoolRegistry& other) noexcept;
@@ -75,6 +82,8 @@ private:
     mutable Map m_mapSettled;
     mutable Map m_aFresh[kFreshMost]; // the first m_nFresh hold one entry each, the rest none
     mutable std::size_t m_nFresh = 0;
+    mutable std::vector<const CStockKeyProxy*> m_vecListed;
+    mutable bool m_bListed = false; // whether m_vecListed holds the entries as they are
     CTextIndex<Entry> m_index;
     Node m_spareNode;
 };

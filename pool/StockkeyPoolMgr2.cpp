@@ -182,9 +182,19 @@ CStockKey2* CStockkeyPoolMgr2::GetPoolStockKey(const CString& symbolId) const {
 CStockKey2* CStockkeyPoolMgr2::Search(const CString& attrText) const {
     // Marked, so that nothing called back from a GetAttr can change the registry it walks.
     CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    auto matches = [&attrText](const CStockKeyProxy& entry) {
+        return AttrFieldEquals(entry.GetStockKey()->GetAttr(), &VUZorodir::StockAttr::szText2,
+                               attrText);
+    };
+    if (const std::vector<const CStockKeyProxy*>* listed = m_registry.Listed()) {
+        for (const CStockKeyProxy* entry : *listed) {
+            if (matches(*entry))
+                return entry->GetStockKey();
+        }
+        return nullptr;
+    }
     for (const auto& entry : m_registry.Ordered()) {
-        if (AttrFieldEquals(entry.second->GetStockKey()->GetAttr(), &VUZorodir::StockAttr::szText2,
-                            attrText))
+        if (matches(*entry.second))
             return entry.second->GetStockKey();
     }
     return nullptr;

@@ -229,7 +229,8 @@ LONG CStockKey2::GetField(int fieldId) {
 }
 
 LONG CStockKey2::GetPriceField(int fieldId) {
-    if (!m_pStockKey || !m_pQuote)
+    // A quote is only ever held beside its key.
+    if (!m_pQuote)
         return ziDadazAru2::kMissingValue;
     LONG value = m_pQuote->GetField(fieldId);
     return IsLegalPrice(value) ? value : ziDadazAru2::kMissingValue;

@@ -509,8 +509,12 @@ void CSoakSystem::ChooseOutcome(const SoakStep& step, const CPoolModel& before,
         outcome.first.EndStep();
         std::string differs = AnswerDiffers(library.bThrew, library.nValue, outcome.second.bThrew,
                                             outcome.second.nValue, what);
-        if (differs.empty() && library.pKey)
-            differs = what + ": found a stock key, where memory running out finds none";
+        // A lookup that goes on without what it could not allocate still finds its stock key.
+        if (differs.empty() && (library.pKey != nullptr) != (outcome.second.nKey != kNoKey))
+            differs = what + (library.pKey ? ": found a stock key, where this outcome finds none"
+                                           : ": found none, where this outcome finds one");
+        else if (differs.empty() && library.pKey && !IsKeyOf(library.pKey, outcome.second.nKey))
+            differs = what + ": not the stock key this outcome finds";
         const bool answered = differs.empty();
         if (answered)
             differs = Differences(outcome.first, false);
@@ -1381,6 +1385,11 @@ void CSoakSystem::CheckCallBack(const SoakStep& step, const Reading& after, bool
 }
 
 // --- The books ---
+
+bool CSoakSystem::IsKeyOf(const CStockKey2* key, int id) const {
+    auto known = m_mapKeyObjects.find(id);
+    return known != m_mapKeyObjects.end() && known->second == key;
+}
 
 void CSoakSystem::CheckKeyIs(const CStockKey2* key, int id, const std::string& where) {
     auto known = m_mapKeyObjects.find(id);

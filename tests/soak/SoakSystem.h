@@ -123,6 +123,10 @@ private:
                        bool refusing = true);
     void ApplyInnerKeyCalls(const SoakStep& step, KeyModel& model);
 
+    // Whether `key` is the stock key the model knows as `id`.
+
+    bool IsKeyOf(const CStockKey2* key, int id) const;
+
     void CheckKeyIs(const CStockKey2* key, int id, const std::string& where);
     std::string BindingDiffers(CStockKey2& key, const KeyModel& model,
                                const std::function<std::string()>& where);
