@@ -8,12 +8,16 @@
 
 #include "bench/BenchCheck.h"
 #include "bench/BenchMeter.h"
+#include "bench/PairTimer.h"
 #include "bench/SymbolMarket.h"
 
 namespace {
 
 const int kPriceRadix = 10;
 const long kMissingValue = -2147483647L - 1;
+// Getters of each side per timed batch of field_get/pair: about 0.3 ms, so that reading
+// the clock is a thousandth of it.
+const int kPairBatch = 10000;
 
 // --- price_text: GetPriceFieldString and GetTickPriceFieldString; per pair ---
 
@@ -68,21 +72,36 @@ void PriceTextBase(benchmark::State& state) {
 
 // --- field_get: GetField, GetPriceField and GetAttrField; per call ---
 
-void FieldGetLib(benchmark::State& state) {
-    const std::unique_ptr<CSymbolMarket> held(new CSymbolMarket);
-    CSymbolMarket& market = *held;
-    CStockKey2& stockKey = market.StockKey();
+void LibFieldGets(CStockKey2& stockKey) {
+    benchmark::DoNotOptimize(stockKey.GetField(CSymbolMarket::kPriceField));
+    benchmark::DoNotOptimize(stockKey.GetPriceField(CSymbolMarket::kPriceField));
+    benchmark::DoNotOptimize(stockKey.GetAttrField(CSymbolMarket::kAttrField));
+}
+
+void BaseFieldGets(VUZorodir::IStockKey* key, VUZorodir::ISymbolQuote* quote) {
+    benchmark::DoNotOptimize(static_cast<long>(quote->GetField(CSymbolMarket::kPriceField)));
+    const long price = quote->GetField(CSymbolMarket::kPriceField);
+    benchmark::DoNotOptimize(price > 0 ? price : kMissingValue);
+    const VUZorodir::StockAttr* attr = key->GetAttr(0);
+    benchmark::DoNotOptimize(attr ? static_cast<long>(attr->nAttr110) : kMissingValue);
+}
+
+void CheckFieldValues(benchmark::State& state, CStockKey2& stockKey) {
     zibench::Check(state,
                    stockKey.GetField(CSymbolMarket::kPriceField) == 123456 &&
                        stockKey.GetPriceField(CSymbolMarket::kPriceField) == 123456 &&
                        stockKey.GetAttrField(CSymbolMarket::kAttrField) == 6,
                    "the field values");
+}
+
+void FieldGetLib(benchmark::State& state) {
+    const std::unique_ptr<CSymbolMarket> held(new CSymbolMarket);
+    CSymbolMarket& market = *held;
+    CStockKey2& stockKey = market.StockKey();
+    CheckFieldValues(state, stockKey);
     CBenchMeter meter(state, market.Service(), 3);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(stockKey.GetField(CSymbolMarket::kPriceField));
-        benchmark::DoNotOptimize(stockKey.GetPriceField(CSymbolMarket::kPriceField));
-        benchmark::DoNotOptimize(stockKey.GetAttrField(CSymbolMarket::kAttrField));
-    }
+    for (auto _ : state)
+        LibFieldGets(stockKey);
 }
 
 void FieldGetBase(benchmark::State& state) {
@@ -91,13 +110,33 @@ void FieldGetBase(benchmark::State& state) {
     VUZorodir::IStockKey* key = market.Key();
     VUZorodir::ISymbolQuote* quote = market.Quote();
     CBenchMeter meter(state, market.Service(), 3);
+    for (auto _ : state)
+        BaseFieldGets(key, quote);
+}
+
+// field_get/pair: a batch of each side's getters in turn (CPairTimer). A getter takes a few
+// nanoseconds, so the two sides' fastest runs, seconds apart, differ by where each happened
+// to meet the machine; batches timed back to back meet it alike.
+void FieldGetPair(benchmark::State& state) {
+    const std::unique_ptr<CSymbolMarket> held(new CSymbolMarket);
+    CSymbolMarket& market = *held;
+    CStockKey2& stockKey = market.StockKey();
+    VUZorodir::IStockKey* key = market.Key();
+    VUZorodir::ISymbolQuote* quote = market.Quote();
+    CheckFieldValues(state, stockKey);
+    CPairTimer pairs;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(static_cast<long>(quote->GetField(CSymbolMarket::kPriceField)));
-        const long price = quote->GetField(CSymbolMarket::kPriceField);
-        benchmark::DoNotOptimize(price > 0 ? price : kMissingValue);
-        const VUZorodir::StockAttr* attr = key->GetAttr(0);
-        benchmark::DoNotOptimize(attr ? static_cast<long>(attr->nAttr110) : kMissingValue);
+        pairs.Time(
+            [&] {
+                for (int i = 0; i < kPairBatch; ++i)
+                    LibFieldGets(stockKey);
+            },
+            [&] {
+                for (int i = 0; i < kPairBatch; ++i)
+                    BaseFieldGets(key, quote);
+            });
     }
+    pairs.Report(state);
 }
 
 } // namespace
@@ -106,3 +145,4 @@ BENCHMARK(PriceTextLib)->Name("price_text/lib");
 BENCHMARK(PriceTextBase)->Name("price_text/base");
 BENCHMARK(FieldGetLib)->Name("field_get/lib");
 BENCHMARK(FieldGetBase)->Name("field_get/base");
+BENCHMARK(FieldGetPair)->Name("field_get/pair")->MinTime(0.5);

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <map>
 #include <string>
 #include <string_view>
@@ -22,6 +21,7 @@
 
 #include "bench/BenchCheck.h"
 #include "bench/BenchMeter.h"
+#include "bench/PairTimer.h"
 #include "bench/RegistryMarket.h"
 #include "bench/TokenMarks.h"
 #include "proxy/DAZedud.h"
@@ -162,17 +162,10 @@ void ListUpdateBase(benchmark::State& state) {
 
 // --- Both sides in turn ---
 
-double ThreadCpuNs() {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-}
-
-// list_update/pair: one update back and forth by each side in turn, each timed on the
-// thread's CPU clock, the side that goes first alternating. An update of 50,000 symbols
-// misses the cache at every lookup, so its time moves with what the machine's other cores
-// do to the shared cache; two updates a few milliseconds apart meet the same load, and the
-// median of the ratios of such pairs is what the verdict takes.
+// list_update/pair: one update back and forth by each side in turn (CPairTimer). An update
+// of 50,000 symbols misses the cache at every lookup, so its time moves with what the
+// machine's other cores do to the shared cache; two updates a few milliseconds apart meet
+// the same load, and the median of the ratios of such pairs is what the verdict takes.
 void ListUpdatePair(benchmark::State& state) {
     const std::size_t size = static_cast<std::size_t>(state.range(0));
     zqproxy::Reset();
@@ -186,32 +179,23 @@ void ListUpdatePair(benchmark::State& state) {
     const DWORD number = pool.AddQuoteListWithData(first, true, true);
     std::string stored = firstText;
     const DWORD baseNumber = ZQAddQuote(firstText.c_str(), kProxyFlag, kProxyMode);
-    std::vector<double> ratios;
+    CPairTimer pairs;
     bool updated = true;
     for (auto _ : state) {
-        const bool libraryFirst = ratios.size() % 2 == 0;
-        double spent[2] = {0, 0}; // library, baseline
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool library = (turn == 0) == libraryFirst;
-            const double start = ThreadCpuNs();
-            if (library) {
+        pairs.Time(
+            [&] {
                 updated = pool.UpdateQuoteListWithData(number, second, true, true) && updated;
                 updated = pool.UpdateQuoteListWithData(number, first, true, true) && updated;
-            } else {
+            },
+            [&] {
                 updated = BaseUpdate(market.Baseline(), baseNumber, stored, secondText) && updated;
                 updated = BaseUpdate(market.Baseline(), baseNumber, stored, firstText) && updated;
-            }
-            spent[library ? 0 : 1] = ThreadCpuNs() - start;
-        }
-        ratios.push_back(spent[1] > 0 ? spent[0] / spent[1] : 0.0);
+            });
     }
     ZQRemoveQuote(baseNumber, kProxyMode, kProxyMode);
     zibench::Check(state, updated && pool.RemoveQuoteListWithData(number), "every update is taken");
     zqproxy::Reset();
-    if (ratios.empty())
-        return;
-    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-    state.counters["pair_ratio"] = ratios[ratios.size() / 2];
+    pairs.Report(state);
 }
 
 void AtEveryListSize(benchmark::internal::Benchmark* benchmark) {
