@@ -1,6 +1,6 @@
 // CTextHash: a hash of a symbol text under two keys drawn at random once per process, so
 // that whoever picks the texts cannot pick them to collide. Used by the quote lists' token
-// sets (CTextSet) and by the registry's index (CRegistryIndex). Internal to the library.
+// sets (CTextSet) and by the registry's index (CTextIndex). Internal to the library.
 #pragma once
 
 #include <chrono>

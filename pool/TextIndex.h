@@ -1,11 +1,11 @@
-// CTextIndex: a hash index beside an ordered map keyed by text, which finds an entry by its
-// text in a step or two where the map walks the depth of its tree. The map keeps the order
+// CTextIndex: a hash index beside ordered maps keyed by text, which finds an entry by its
+// text in a step or two where a map walks the depth of its tree. The maps keep the order
 // (the walks in symbol order need it); the index only answers "which entry has this text".
 //
-// It holds the map's iterators (a map never moves its entries) in an open-addressing table,
-// each with the hash of its text, at most half full; a hash of 0 marks a free slot. The hash
-// is keyed once per process (CTextHash), so that whoever picks the texts cannot pick them to
-// collide. Removing an entry moves the entries behind it back, so no slot is ever marked
+// It holds the maps' iterators (a map never moves its entries, and one merged into another
+// keeps them where they are) in an open-addressing table, each with the hash of its text,
+// at most half full; a hash of 0 marks a free slot. The hash is keyed once per process
+// (CTextHash), so that whoever picks the texts cannot pick them to collide. Removing an entry moves the entries behind it back, so no slot is ever marked
 // deleted and a lookup stops at the first free slot.
 //
 // Owns its table only; the map's entries stay the map's. Reserve is the one call that
