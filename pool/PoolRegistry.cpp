@@ -56,9 +56,11 @@ boost::shared_ptr<CStockKey2> CPoolRegistry::Erase(Entry entry) noexcept {
     Node node;
     if (Map* fresh = FreshMapOf(entry)) {
         node = fresh->extract(entry);
-        // The newest fresh entry's map takes the empty one's place; a swap keeps its entry
-        // where it is.
-        fresh->swap(m_aFresh[--m_nFresh]);
+        // The newer fresh entries' maps move up, so that the newest stays last; a swap keeps
+        // each map's entry where it is.
+        for (Map* next = fresh + 1; next != m_aFresh + m_nFresh; ++next)
+            next[-1].swap(*next);
+        --m_nFresh;
     } else {
         node = m_mapSettled.extract(entry);
     }

@@ -15,10 +15,11 @@
 // It also keeps the node of the last entry to leave, with the entry itself when no other
 // manager shares it, so that the next new symbol allocates neither.
 //
-// Owns its maps, index and spare node; the entries are shared with managers copied from it.
-// Reserve and MakeNode are the calls that allocate; Insert, Erase, Ordered, TakeAll and
-// Swap never do and never throw, so that the manager can make room before it binds a stock
-// key and keep the registry whole after it with steps that cannot fail.
+// Owns its maps, index, list and spare node; the entries are shared with managers copied
+// from it. Reserve, MakeNode and Listed are the calls that allocate (Listed gives null when
+// it cannot); Insert, Erase, Ordered, TakeAll and Swap never do and never throw, so that the
+// manager can make room before it binds a stock key and keep the registry whole after it
+// with steps that cannot fail.
 #pragma once
 
 #include <cstddef>

@@ -5,8 +5,9 @@
 // It holds the maps' iterators (a map never moves its entries, and one merged into another
 // keeps them where they are) in an open-addressing table, each with the hash of its text,
 // at most half full; a hash of 0 marks a free slot. The hash is keyed once per process
-// (CTextHash), so that whoever picks the texts cannot pick them to collide. Removing an entry moves the entries behind it back, so no slot is ever marked
-// deleted and a lookup stops at the first free slot.
+// (CTextHash), so that whoever picks the texts cannot pick them to collide. Removing an
+// entry moves the entries behind it back, so no slot is ever marked deleted and a lookup
+// stops at the first free slot.
 //
 // Owns its table only; the map's entries stay the map's. Reserve is the one call that
 // allocates: Insert, Erase, Clear and Swap never allocate and never throw, so that the owner

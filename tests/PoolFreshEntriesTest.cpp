@@ -74,8 +74,8 @@ TEST_F(PoolFreshEntriesTest, EveryWalkSeesEveryEntryInSymbolOrder) {
         }
         EXPECT_THAT(renewed, ElementsAreArray(ordered));
 
-        // Reclaim moves kept entries without uses, all fresh, to the store in symbol order:
-        // newest (last in order) first.
+        // Reclaim moves kept entries without uses, fresh and settled, to the store in symbol
+        // order: newest (last in order) first.
         pool.ClearPoolStockKey();
         for (const std::string& id : ids) {
             ASSERT_TRUE(pool.AddPoolStockKey(id.c_str(), true, false));
@@ -87,6 +87,34 @@ TEST_F(PoolFreshEntriesTest, EveryWalkSeesEveryEntryInSymbolOrder) {
         EXPECT_THAT(stored, ElementsAreArray(ordered));
         EXPECT_TRUE(CPoolInspector(pool).IndexAgrees());
     }
+}
+
+// Search walks a list of the entries made again after every change: entries that come and
+// go, and a swap with another manager, whose list was made too.
+TEST_F(PoolFreshEntriesTest, SearchSeesTheRegistryAsItIsNow) {
+    service.AddSymbol("A", "Alpha");
+    service.AddSymbol("B", "Beta");
+    service.AddSymbol("C", "Gamma");
+    CStockkeyPoolMgr2 pool;
+    ASSERT_TRUE(pool.Init(&service));
+    for (const char* id : {"A", "B", "C"})
+        ASSERT_TRUE(pool.AddPoolStockKey(id, false, false));
+    ASSERT_EQ(pool.Search("Beta"), pool.GetPoolStockKey("B"));
+
+    ASSERT_TRUE(pool.DelPoolStockKey("A"));
+    ASSERT_TRUE(pool.DelPoolStockKey("B"));
+    EXPECT_EQ(pool.Search("Beta"), nullptr);
+    EXPECT_EQ(pool.Search("Gamma"), pool.GetPoolStockKey("C"));
+
+    CStockkeyPoolMgr2 other;
+    ASSERT_TRUE(other.Init(&service));
+    EXPECT_EQ(other.Search("Gamma"), nullptr);
+    other.swap(pool);
+    EXPECT_EQ(other.Search("Gamma"), other.GetPoolStockKey("C"));
+    EXPECT_EQ(pool.Search("Gamma"), nullptr);
+
+    ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
+    EXPECT_EQ(pool.Search("Alpha"), pool.GetPoolStockKey("A"));
 }
 
 // Entries leave from the fresh part and from the settled one, in any order, and come back.
