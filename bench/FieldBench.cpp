@@ -72,13 +72,15 @@ void PriceTextBase(benchmark::State& state) {
 
 // --- field_get: GetField, GetPriceField and GetAttrField; per call ---
 
-void LibFieldGets(CStockKey2& stockKey) {
+// Both sides' rounds are inlined into their loops, so that neither pays a call of its own.
+[[gnu::always_inline]] inline void LibFieldGets(CStockKey2& stockKey) {
     benchmark::DoNotOptimize(stockKey.GetField(CSymbolMarket::kPriceField));
     benchmark::DoNotOptimize(stockKey.GetPriceField(CSymbolMarket::kPriceField));
     benchmark::DoNotOptimize(stockKey.GetAttrField(CSymbolMarket::kAttrField));
 }
 
-void BaseFieldGets(VUZorodir::IStockKey* key, VUZorodir::ISymbolQuote* quote) {
+[[gnu::always_inline]] inline void BaseFieldGets(VUZorodir::IStockKey* key,
+                                                 VUZorodir::ISymbolQuote* quote) {
     benchmark::DoNotOptimize(static_cast<long>(quote->GetField(CSymbolMarket::kPriceField)));
     const long price = quote->GetField(CSymbolMarket::kPriceField);
     benchmark::DoNotOptimize(price > 0 ? price : kMissingValue);
