@@ -74,7 +74,7 @@ public:
     void Swap(CPoolRegistry& other) noexcept;
 
 private:
-    // Reads the two maps and the spare node for tests.
+    // Reads the maps, the index and the spare node for tests.
     friend class CPoolInspector;
 
     // Where a leaving entry is: the fresh map that holds it, or null when it is settled.

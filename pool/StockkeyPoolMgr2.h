@@ -7,8 +7,8 @@
 // Owns: its registry (CPoolRegistry; the entries are shared with managers copied from it), a
 // share of the unused store (likewise shared), its own copy of the quote-list map, and a
 // pointer to the service, which it never owns and never copies. The host gets raw CStockKey2
-// pointers that it must not delete; one stays valid only while the symbol's entry holds that stock
-// key.
+// pointers that it must not delete; one stays valid only while the symbol's entry holds that
+// stock key.
 //
 // One thread at a time may use a manager and every manager copied from it.
 //

@@ -90,8 +90,9 @@ public:
     }
     VUZorodir::IVUZorodir* Service() const { return m_pool.m_pService; }
     // Whether the registry's index by symbol text holds exactly the entries of its settled
-    // and fresh maps, each found under its own text, with no symbol in both maps, at most the
-    // fresh entries' bound apart, and the spare entry, if any, holding no stock key.
+    // and fresh maps, each found under its own text, with no symbol in two maps, at most the
+    // fresh entries' bound apart and one in each fresh map, and the spare entry, if any,
+    // holding no stock key.
     bool IndexAgrees() const {
         const CPoolRegistry& registry = m_pool.m_registry;
         const std::size_t count = registry.m_mapSettled.size() + registry.m_nFresh;
@@ -122,7 +123,7 @@ public:
     }
 
 private:
-    // Both of the registry's maps as one, in symbol order.
+    // All of the registry's maps as one, in symbol order.
     static CPoolRegistry::Map Registry(const CStockkeyPoolMgr2& pool) {
         CPoolRegistry::Map all;
         for (const auto* entries : Parts(pool))
