@@ -18,6 +18,9 @@
 
 class ZIDADAZARU2_API CString {
 public:
+    // A text of up to this many characters lives inside the object.
+    static constexpr int kInPlaceLength = 15;
+
     // Construction. A null pointer gives the empty text. Raises for a text or a length of
     // INT_MAX characters or more.
     CString() noexcept;
@@ -75,7 +78,7 @@ public:
 private:
     // kWord: every text's block has at least that many bytes, none of them left unwritten,
     // so Compare can read a leading word of any text.
-    enum { kLocalCapacity = 15, kWord = 8 };
+    enum { kLocalCapacity = kInPlaceLength, kWord = 8 };
     static std::uint64_t LeadingWord(const char* text, int count) noexcept;
 
     void Assign(const char* text, int length);

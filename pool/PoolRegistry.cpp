@@ -73,7 +73,10 @@ boost::shared_ptr<CStockKey2> CPoolRegistry::Erase(Entry entry) noexcept {
     } else {
         stockKey = node.mapped()->Vacate();
     }
-    m_spareNode = std::move(node);
+    // A text's block never shrinks: a node whose text needed one of its own goes, so that
+    // the spare never holds on to a long text's block.
+    if (node.key().GetLength() <= CString::kInPlaceLength)
+        m_spareNode = std::move(node);
     return stockKey;
 }
 

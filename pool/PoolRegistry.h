@@ -12,8 +12,9 @@
 // For the walks that only read, it keeps the entries in symbol order as a flat list as
 // well, made again after a change: stepping along a list is cheaper than along a tree.
 //
-// It also keeps the node of the last entry to leave, with the entry itself when no other
-// manager shares it, so that the next new symbol allocates neither.
+// It also keeps the node of the last entry to leave (unless its text was too long to live
+// inside the node), with the entry itself when no other manager shares it, so that the next
+// new symbol allocates neither.
 //
 // Owns its maps, index, list and spare node; the entries are shared with managers copied
 // from it. Reserve, MakeNode and Listed are the calls that allocate (Listed gives null when

@@ -147,6 +147,27 @@ TEST_F(PoolAllocationTest, FailedEntryAllocationLeavesTheStoreAsItWas) {
     }
 }
 
+// A symbol whose text needs a block of its own leaves no node behind: the spare would hold
+// on to the block for as long as the manager lives. The next new symbol makes its entry and
+// node anew, two allocations more than after a short symbol left.
+TEST_F(PoolAllocationTest, ALongSymbolThatLeavesKeepsNoBlock) {
+    const std::string longText(CString::kInPlaceLength + 1, 'L');
+    service.AddSymbol(longText, "Long");
+    long allocated[2] = {0, 0}; // after a short symbol left, after a long one left
+    for (int i = 0; i < 2; ++i) {
+        CStockkeyPoolMgr2 pool;
+        ASSERT_TRUE(pool.Init(&service));
+        const char* leaving = i == 0 ? "A" : longText.c_str();
+        ASSERT_TRUE(pool.AddPoolStockKey(leaving, false, false));
+        ASSERT_TRUE(pool.DelPoolStockKey(leaving));
+        const long before = testalloc::Count();
+        ASSERT_TRUE(pool.AddPoolStockKey("B", false, false));
+        allocated[i] = testalloc::Count() - before;
+        EXPECT_TRUE(CPoolInspector(pool).IndexAgrees());
+    }
+    EXPECT_EQ(allocated[1], allocated[0] + 2);
+}
+
 // A stored stock key whose quote was never bound binds it when it is taken back; when the
 // service runs out of memory making the quote, the stock key goes back where it was.
 TEST_F(PoolAllocationTest, FailedQuoteOfAStoredStockKeyPutsItBack) {

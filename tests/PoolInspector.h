@@ -92,7 +92,7 @@ public:
     // Whether the registry's index by symbol text holds exactly the entries of its settled
     // and fresh maps, each found under its own text, with no symbol in two maps, at most the
     // fresh entries' bound apart and one in each fresh map, and the spare entry, if any,
-    // holding no stock key.
+    // holding no stock key and a text that lives inside its node.
     bool IndexAgrees() const {
         const CPoolRegistry& registry = m_pool.m_registry;
         const std::size_t count = registry.m_mapSettled.size() + registry.m_nFresh;
@@ -111,7 +111,8 @@ public:
             }
         }
         const auto& spare = registry.m_spareNode;
-        return spare.empty() || !spare.mapped() || !spare.mapped()->GetStockKey();
+        return spare.empty() || ((!spare.mapped() || !spare.mapped()->GetStockKey()) &&
+                                 spare.key().GetLength() <= CString::kInPlaceLength);
     }
     // The number of entries not yet settled into symbol order.
     std::size_t FreshCount() const { return m_pool.m_registry.m_nFresh; }
