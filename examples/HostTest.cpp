@@ -1,6 +1,9 @@
-// A host's own tests against the in-memory service, with GoogleTest: a fixture that checks
-// the ledger at tear-down, a market of the test's own, a scripted refusal, and the call log.
-// docs/HOST-TESTING.md shows the marked regions, word for word (examples/check-docs.py).
+// A host's own tests against the in-memory service, with GoogleTest and the test kit: a
+// fixture whose base checks the books while the board is alive and after it is gone, a
+// market of the test's own, a scripted refusal, the call log, and quote lists at the
+// stand-in proxy. docs/HOST-TESTING.md shows the marked regions, word for word
+// (examples/check-docs.py).
+#include <map>
 #include <string>
 #include <vector>
 
@@ -8,79 +11,45 @@
 
 #include <ziDadazAru2.h>
 
-#include "memservice/MemFormatHelper.h"
+#include "QuoteBoard.h"
 #include "memservice/MemService.h"
+#include "proxy/ProxyRecord.h"
+#include "testkit/HostTest.h"
 
 namespace {
 
-// [example: board]
-// The host's code under test: a board that shows symbols with their last price.
-class QuoteBoard {
-public:
-    QuoteBoard(VUZorodir::IVUZorodir* service, VUZorodir::IFormatHelper* format)
-        : m_pool(16), m_pFormat(format) {
-        m_pool.Init(service);
-    }
-    // Shows a symbol and subscribes its ticks; false, with nothing kept, when it cannot.
-    bool Open(const CString& symbol) {
-        if (!m_pool.AddPoolStockKey(symbol, false, false))
-            return false;
-        if (m_pool.GetPoolStockKey(symbol)->RefTickID(1))
-            return true;
-        m_pool.DelPoolStockKey(symbol);
-        return false;
-    }
-    void Close(const CString& symbol) {
-        if (CStockKey2* key = m_pool.GetPoolStockKey(symbol))
-            key->UnrefTickID(1);
-        m_pool.DelPoolStockKey(symbol);
-    }
-    CString Price(const CString& symbol) const {
-        CStockKey2* key = m_pool.GetPoolStockKey(symbol);
-        return key ? key->GetPriceFieldString(m_pFormat, 1) : CString();
-    }
-
-private:
-    CStockkeyPoolMgr2 m_pool;
-    VUZorodir::IFormatHelper* m_pFormat;
-};
-// [end]
-
 // [example: fixture]
-class QuoteBoardTest : public ::testing::Test {
+class QuoteBoardTest : public zikit::CHostTest {
 protected:
-    // A market of the test's own: symbols with their attributes and quote fields.
-    void SetUp() override {
+    QuoteBoardTest() {
+        // A market of the test's own: symbols with their attributes and quote fields.
         service.AddSymbol("2330", "TSMC", 2); // identifier, second text, decimal places
         service.SetQuoteField("2330", 1, 59850);
         service.AddSymbol("2317", "Hon Hai", 2);
         service.SetQuoteField("2317", 1, 0); // no trade yet
+        pool.Init(&service);
+        WatchPool(pool); // it keeps stock keys for reuse: the checks let go of them first
     }
-    // Every reference handed out came back exactly once, and nothing was called after its
-    // release; else the report names what is still held and every fault.
-    void TearDown() override { EXPECT_TRUE(service.Balanced()) << service.Report(); }
 
-    // Declared first, so destroyed last: the service outlives everything bound to it.
-    zimem::CMemService service;
-    zimem::CMemFormatHelper format{&service}; // its calls go into the service's call log
+    // The code under test, made after the base's service and destroyed before it.
+    CStockkeyPoolMgr2 pool{16};
+    QuoteBoard board{pool, &format};
 };
 // [end]
 
 // [example: plain]
 TEST_F(QuoteBoardTest, ShowsPricesAndGivesEverythingBack) {
-    QuoteBoard board(&service, &format);
     ASSERT_TRUE(board.Open("2330"));
     ASSERT_TRUE(board.Open("2317"));
     EXPECT_EQ(board.Price("2330"), "598.50");
     EXPECT_EQ(board.Price("2317"), "--"); // no price to show
     board.Close("2330");
     board.Close("2317");
-} // the board is gone before TearDown reads the ledger
+} // TearDown checks the books with the board still alive; the base checks them again after
 // [end]
 
 // [example: refusal]
 TEST_F(QuoteBoardTest, OpenFailsCleanlyWhenTheServiceRefusesTicks) {
-    QuoteBoard board(&service, &format);
     service.Refuse(zimem::Op::AddTickRef); // the next AddTickRef fails, for any symbol
     EXPECT_FALSE(board.Open("2330"));
     EXPECT_EQ(service.OutstandingNamed("tick 2330/1"), 0); // no tick object is held
@@ -91,7 +60,6 @@ TEST_F(QuoteBoardTest, OpenFailsCleanlyWhenTheServiceRefusesTicks) {
 
 // [example: log]
 TEST_F(QuoteBoardTest, ReadsAPriceWithOneFieldCall) {
-    QuoteBoard board(&service, &format);
     ASSERT_TRUE(board.Open("2330"));
     service.ClearLog();
     service.EnableLog();
@@ -104,6 +72,29 @@ TEST_F(QuoteBoardTest, ReadsAPriceWithOneFieldCall) {
     };
     EXPECT_EQ(service.TakeLog(), expected);
     board.Close("2330");
+}
+// [end]
+
+// [example: lists]
+// The stand-in proxy keeps its books for the whole process: start each test from nothing.
+class WatchlistTest : public QuoteBoardTest {
+protected:
+    WatchlistTest() { zqproxy::Reset(); }
+};
+
+TEST_F(WatchlistTest, RegistersTheListAndEndsIt) {
+    const DWORD list = pool.AddQuoteListWithData("2330,2317", false, false);
+    ASSERT_NE(list, 0u);
+    EXPECT_EQ(zqproxy::Lists(), (std::map<DWORD, std::string>{{list, "2330,2317"}}));
+    EXPECT_EQ(board.Price("2330"), "598.50"); // the list's use keeps the stock key
+
+    EXPECT_TRUE(pool.RemoveQuoteListWithData(list));
+    EXPECT_TRUE(zqproxy::Lists().empty());
+    const std::vector<zqproxy::ProxyCall> calls = zqproxy::Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].strFunction, "ZQAddQuote");
+    EXPECT_EQ(calls[1].strFunction, "ZQRemoveQuote");
+    EXPECT_EQ(calls[1].nListNumber, list);
 }
 // [end]
 

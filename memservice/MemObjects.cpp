@@ -29,7 +29,7 @@ std::int32_t CMemStockKey::AddTickRef(std::int32_t tickId) {
     Touch(Op::AddTickRef, "%d", tickId);
     if (Refused(Op::AddTickRef))
         return 0;
-    ++Symbol().mapTickRefs[tickId];
+    Add(m_mapTickRefs, Symbol().mapTickRefs, tickId);
     return 1;
 }
 
@@ -37,7 +37,7 @@ std::int32_t CMemStockKey::RemoveTickRef(std::int32_t tickId) {
     Touch(Op::RemoveTickRef, "%d", tickId);
     if (Refused(Op::RemoveTickRef))
         return 0;
-    --Symbol().mapTickRefs[tickId];
+    Remove(m_mapTickRefs, Symbol().mapTickRefs, tickId);
     return 1;
 }
 
@@ -45,7 +45,7 @@ std::int32_t CMemStockKey::AddKDataRef(std::int32_t kind, std::int32_t freq) {
     Touch(Op::AddKDataRef, "%d, %d", kind, freq);
     if (Refused(Op::AddKDataRef))
         return 0;
-    ++Symbol().mapKDataRefs[freq];
+    Add(m_mapKDataRefs, Symbol().mapKDataRefs, freq);
     return 1;
 }
 
@@ -53,8 +53,25 @@ std::int32_t CMemStockKey::RemoveKDataRef(std::int32_t kind, std::int32_t freq) 
     Touch(Op::RemoveKDataRef, "%d, %d", kind, freq);
     if (Refused(Op::RemoveKDataRef))
         return 0;
-    --Symbol().mapKDataRefs[freq];
+    Remove(m_mapKDataRefs, Symbol().mapKDataRefs, freq);
     return 1;
+}
+
+void CMemStockKey::Add(std::map<int, long>& own, std::map<int, long>& symbol, int number) {
+    // Both counters exist before either moves, so that running out of memory counts nothing.
+    long& ownCount = own[number];
+    long& symbolCount = symbol[number];
+    ++ownCount;
+    ++symbolCount;
+}
+
+void CMemStockKey::Remove(std::map<int, long>& own, std::map<int, long>& symbol, int number) {
+    --symbol[number];
+    // A key's own count never goes below zero: taking back what this key never took is
+    // seen in the symbol's count, and giving back allocates nothing.
+    auto found = own.find(number);
+    if (found != own.end() && --found->second == 0)
+        own.erase(found);
 }
 
 std::int32_t CMemStockKey::IsMyID(const char* id) {

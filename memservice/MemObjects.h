@@ -3,6 +3,7 @@
 // not installed, never included by hosts.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -28,6 +29,19 @@ public:
     VUZorodir::ISymbolTick* GetTick(std::int32_t tickId) override;
     VUZorodir::ISymbolInstantKData* GetKData(std::int32_t kind, std::int32_t freq) override;
     std::int32_t GetDBLotSize(VUZorodir::FREQ_TYPE freq) override;
+
+    // This key's own AddTickRef (by tick id) and AddKDataRef (by frequency) not yet taken
+    // back; the symbol's counts add up every key's. A subscription ends with its key, so
+    // these are what a key still alive keeps of the service's series.
+    const std::map<int, long>& TickRefs() const { return m_mapTickRefs; }
+    const std::map<int, long>& KDataRefs() const { return m_mapKDataRefs; }
+
+private:
+    static void Add(std::map<int, long>& own, std::map<int, long>& symbol, int number);
+    static void Remove(std::map<int, long>& own, std::map<int, long>& symbol, int number);
+
+    std::map<int, long> m_mapTickRefs;
+    std::map<int, long> m_mapKDataRefs;
 };
 
 class CMemQuote : public VUZorodir::ISymbolQuote, public CMemObject {

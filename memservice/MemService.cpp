@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <sstream>
+#include <tuple>
 
 #include "memservice/MemObject.h"
 #include "memservice/MemObjects.h"
@@ -43,6 +44,10 @@ std::deque<OrphanedMarket>& OrphanedMarkets() {
     static auto* markets = new std::deque<OrphanedMarket>();
     return *markets;
 }
+std::string& LastOrphanReport() {
+    static auto* report = new std::string();
+    return *report;
+}
 
 MemSymbol* FindIn(std::map<std::string, MemSymbol>& symbols,
                   const std::map<std::string, std::string>& aliases, const std::string& text) {
@@ -66,7 +71,7 @@ void CopyText(char* field, std::size_t width, const std::string& text) {
 CMemService::CMemService()
     : m_nQuarantine(kDefaultQuarantine), m_nOutstanding(0), m_nPeakOutstanding(0),
       m_nAcquisitions(0), m_aCalls(), m_bLog(false), m_bAnyRefusal(false), m_dRandomRefusal(0.0),
-      m_bAnyCallBack(false), m_nCallBacksRun(0) {}
+      m_bAnyCallBack(false), m_nCallBacksRun(0), m_aCallBacksRun(), m_aRefused() {}
 
 CMemService::~CMemService() {
     if (m_nOutstanding > 0)
@@ -75,6 +80,10 @@ CMemService::~CMemService() {
 
 long CMemService::DestroyedWithReferences() {
     return g_nDestroyedWithReferences.load();
+}
+
+std::string CMemService::LastDestroyedReport() {
+    return LastOrphanReport();
 }
 
 const CMemService& CMemService::Orphanage() {
@@ -92,11 +101,12 @@ void CMemService::Orphan() noexcept {
     for (auto& retired : m_retired)
         retired->m_pService = &heir;
     try {
+        LastOrphanReport() = Report();
         std::fprintf(stderr,
                      "zimem::CMemService destroyed while references are outstanding (it must "
                      "outlive every stock key and manager bound to it); the objects still held "
                      "go to the orphanage:\n%s",
-                     Report().c_str());
+                     LastOrphanReport().c_str());
         // A map's elements keep their addresses when it moves: the objects' symbols stay.
         OrphanedMarkets().push_back(
             OrphanedMarket{std::move(m_mapSymbols), std::move(m_mapAliases)});
@@ -223,6 +233,40 @@ long CMemService::OutstandingNamed(const std::string& name) const {
     return total;
 }
 
+std::vector<CMemService::SeriesRef> CMemService::SeriesHeld() const {
+    std::map<std::tuple<std::string, bool, int>, long> counts;
+    for (const auto& live : m_vecLive) {
+        const auto* key = dynamic_cast<const CMemStockKey*>(live.get());
+        if (!key)
+            continue;
+        for (const auto& tick : key->TickRefs())
+            counts[std::make_tuple(key->Symbol().strId, false, tick.first)] += tick.second;
+        for (const auto& kdata : key->KDataRefs())
+            counts[std::make_tuple(key->Symbol().strId, true, kdata.first)] += kdata.second;
+    }
+    std::vector<SeriesRef> held;
+    for (const auto& count : counts)
+        held.push_back(SeriesRef{std::get<0>(count.first), std::get<1>(count.first),
+                                 std::get<2>(count.first), count.second});
+    return held;
+}
+
+namespace {
+
+// "GetStockKey x2, AddTickRef x1" for the operations counted in `counts`, or "".
+std::string CountsByOp(const long* counts) {
+    std::string text;
+    for (int op = 0; op < kOpCount; ++op) {
+        if (counts[op] == 0)
+            continue;
+        text += (text.empty() ? "" : ", ") + std::string(OpName(static_cast<Op>(op))) + " x" +
+                std::to_string(counts[op]);
+    }
+    return text;
+}
+
+} // namespace
+
 std::string CMemService::Report() const {
     std::ostringstream out;
     out << m_nOutstanding << " reference(s) outstanding, " << m_vecFaults.size() << " fault(s)\n";
@@ -234,8 +278,20 @@ std::string CMemService::Report() const {
     std::sort(lines.begin(), lines.end());
     for (const std::string& line : lines)
         out << line << "\n";
+    for (const SeriesRef& series : SeriesHeld())
+        out << "  subscribed: " << (series.bKData ? "K-line data " : "tick series ")
+            << series.strSymbol << "/" << series.nNumber << " x" << series.nCount << " ("
+            << (series.bKData ? "AddKDataRef without RemoveKDataRef"
+                              : "AddTickRef without RemoveTickRef")
+            << ")\n";
     for (const std::string& fault : m_vecFaults)
         out << "  fault: " << fault << "\n";
+    const std::string refused = CountsByOp(m_aRefused);
+    if (!refused.empty())
+        out << "  refused: " << refused << "\n";
+    const std::string callbacks = CountsByOp(m_aCallBacksRun);
+    if (!callbacks.empty())
+        out << "  callbacks run inside: " << callbacks << "\n";
     return out.str();
 }
 
@@ -334,10 +390,14 @@ bool CMemService::ShouldRefuse(Op op, const std::string& symbolId) {
     if (refusal.nTimes != 0 && (refusal.strSymbol.empty() || refusal.strSymbol == symbolId)) {
         if (refusal.nTimes > 0)
             --refusal.nTimes;
+        ++m_aRefused[static_cast<int>(op)];
         return true;
     }
-    if (m_dRandomRefusal > 0.0 && IsRefusable(op))
-        return std::uniform_real_distribution<double>(0.0, 1.0)(m_rng) < m_dRandomRefusal;
+    if (m_dRandomRefusal > 0.0 && IsRefusable(op) &&
+        std::uniform_real_distribution<double>(0.0, 1.0)(m_rng) < m_dRandomRefusal) {
+        ++m_aRefused[static_cast<int>(op)];
+        return true;
+    }
     return false;
 }
 
@@ -370,6 +430,7 @@ void CMemService::RunCallBack(Op op, const std::string& symbolId) {
     if (slot.nTimes > 0)
         --slot.nTimes;
     ++m_nCallBacksRun;
+    ++m_aCallBacksRun[static_cast<int>(op)];
     // Run a copy: the callback may set a new one for this very call.
     std::function<void()> call = slot.fnCall;
     slot.bRunning = true;

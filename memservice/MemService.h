@@ -80,7 +80,21 @@ public:
     long Acquisitions() const { return m_nAcquisitions; }
     const std::vector<std::string>& Faults() const { return m_vecFaults; }
     bool Balanced() const { return m_nOutstanding == 0 && m_vecFaults.empty(); }
-    // The references still outstanding, one line per object, for a failure message.
+    // A subscription to one of the service's series that a key still alive holds: what
+    // AddTickRef (or AddKDataRef) took on it and RemoveTickRef (RemoveKDataRef) has not
+    // taken back. Releasing a key ends its subscriptions, so only a live key has any: when
+    // Balanced() holds, none is left.
+    struct SeriesRef {
+        std::string strSymbol;
+        bool bKData; // false: a tick series, by tick id; true: K-line data, by frequency
+        int nNumber; // the tick id or the frequency
+        long nCount; // subscriptions held, over every live key of the symbol
+    };
+    // Every series subscribed by a live key, in symbol order, ticks before K-line data.
+    std::vector<SeriesRef> SeriesHeld() const;
+    // The references still outstanding, one line per object, the series that live keys
+    // hold, every fault, and the refusals and callbacks of this service so far, for a
+    // failure message.
     std::string Report() const;
     long Calls(Op op) const { return m_aCalls[static_cast<int>(op)]; }
     void SetQuarantine(std::size_t objects) { m_nQuarantine = objects; }
@@ -110,12 +124,17 @@ public:
     void CallBack(Op op, std::function<void()> callback, int times = 1,
                   const std::string& symbolId = std::string());
     void ClearCallBacks();
-    // Callbacks run so far.
+    // Callbacks run so far, in all and inside calls of `op`.
     long CallBacksRun() const { return m_nCallBacksRun; }
+    long CallBacksRun(Op op) const { return m_aCallBacksRun[static_cast<int>(op)]; }
+    // Calls of `op` refused so far, scripted or at random.
+    long Refusals(Op op) const { return m_aRefused[static_cast<int>(op)]; }
 
     // --- Destroyed too early ---
     // Services destroyed in this process so far while references were outstanding.
     static long DestroyedWithReferences();
+    // The Report() of the last of those, as it was written to standard error.
+    static std::string LastDestroyedReport();
     // Where the objects of those services went: its ledger counts their references, and
     // flags faults on them, as the service they came from would have.
     static const CMemService& Orphanage();
@@ -187,6 +206,8 @@ private:
     CallBackSlot m_aCallBacks[kOpCount];
     bool m_bAnyCallBack;
     long m_nCallBacksRun;
+    long m_aCallBacksRun[kOpCount];
+    long m_aRefused[kOpCount];
 };
 
 } // namespace zimem

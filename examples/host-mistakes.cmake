@@ -1,0 +1,20 @@
+# The tests of HostMistakes.cpp: each host mistake must fail its test with these texts.
+# Included by examples/CMakeLists.txt (against an installed package) and by the project's own
+# test build (tests/testkit/).
+function(zi_add_host_mistake_tests program)
+  set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/expect-failure.cmake)
+  set(cases
+    "WindowNeverCloses|registered: 2330 in a watched pool, with 1 use(s) not given back|held: key 2330 x1|held: quote 2330 x1"
+    "SubscribedTwiceGivenBackOnce|tick series 2330/1: 1 RefTickID without its UnrefTickID"
+    "ServiceDestroyedBeforeTheManager|destroyed during this test while references were outstanding|held: key 2454 x1|in-memory service(s) were destroyed in this run"
+    "CloseRefusedInsideACallback|registered: 2317 in a watched pool, with 1 use(s) not given back|held: key 2317 x1|callbacks run inside: GetStockKey x1")
+  foreach(case IN LISTS cases)
+    string(FIND "${case}" "|" bar)
+    string(SUBSTRING "${case}" 0 ${bar} name)
+    math(EXPR bar "${bar} + 1")
+    string(SUBSTRING "${case}" ${bar} -1 texts)
+    add_test(NAME host-mistake-${name}
+      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DFILTER=MistakeTest.${name}
+        "-DEXPECT=${texts}" -P ${script})
+  endforeach()
+endfunction()

@@ -1,0 +1,71 @@
+/// \file
+/// CHostTest: the fixture base of a host's own GoogleTest tests over the in-memory service.
+/// It owns the service and a format helper; the derived fixture declares the host's code
+/// under test (its windows, boards and pool managers) as its own members, so that they are
+/// made after the service and destroyed before it.
+///
+/// It checks the books twice. In TearDown, while the host's objects are still alive and
+/// its windows have closed: no fault, no series still subscribed, and, once every watched
+/// pool has let go of what it keeps for reuse (its kept entries and its unused store),
+/// nothing held at the service. Then, in its destructor, once the derived fixture's members
+/// are gone: the ledger balanced, and no service destroyed during the test with references
+/// outstanding. Each failure names the symbol, the tick id or K-line frequency, and what
+/// was left.
+///
+/// What changes state: WatchPool (the pools to let go of), ExpectWindowsClosed and TearDown
+/// (they reclaim every watched pool's entries without uses and empty its unused store).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "memservice/MemFormatHelper.h"
+#include "memservice/MemService.h"
+#include "pool/StockkeyPoolMgr2.h"
+
+/// The host's test kit: fixtures and checks for a host's tests over the in-memory service.
+namespace zikit {
+
+/// A GoogleTest fixture base that checks the service's books while the host's objects are
+/// alive and again after they are gone.
+class CHostTest : public ::testing::Test {
+protected:
+    /// Notes how many services were destroyed too early before this test.
+    CHostTest();
+    /// The end check: the ledger balanced once the derived fixture's members are gone, and
+    /// no service destroyed with references outstanding during the test.
+    ~CHostTest() override;
+
+    /// The check while the host's objects are alive: ExpectWindowsClosed(), unless the
+    /// test already stopped on a fatal failure or was skipped (its windows may be open).
+    void TearDown() override;
+
+    /// A pool manager of the host's that outlives TearDown (a member of the fixture, or of
+    /// an object the fixture holds): the checks let go of what it keeps for reuse before
+    /// they read the ledger. Watch every such pool that keeps stock keys (an unused store's
+    /// maximum other than 0, or kept entries); an unwatched one's stock keys are reported
+    /// as left. The pool must stay alive until TearDown has run.
+    void WatchPool(CStockkeyPoolMgr2& pool);
+
+    /// Checks now, as TearDown does, that everything the windows took was given back:
+    /// faults, series still subscribed, then, after the watched pools have reclaimed their
+    /// entries without uses and emptied their unused stores (the maxima stay), every
+    /// reference still held at the service. `when` opens each failure message.
+    void ExpectWindowsClosed(const std::string& when = "after the windows closed");
+
+    /// The in-memory service; made first and destroyed last.
+    zimem::CMemService service;
+    /// A format helper whose calls go into the service's call log.
+    zimem::CMemFormatHelper format{&service};
+
+private:
+    // What the watched pools still register, with their use counts, for the message.
+    std::string Registered() const;
+
+    std::vector<CStockkeyPoolMgr2*> m_vecPools;
+    long m_nDestroyedBefore;
+};
+
+} // namespace zikit

@@ -1,0 +1,90 @@
+// What the in-memory service's ledger says beyond its objects: the series that live keys
+// still subscribe, and the refusals and callbacks of a test, in Report().
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "memservice/MemService.h"
+#include "stockkey/StockKey2.h"
+#include "tests/ServiceTest.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+class MemServiceLedgerTest : public ServiceTest {
+protected:
+    void SetUp() override { service.AddSymbol("A", "Alpha", 2); }
+};
+
+TEST_F(MemServiceLedgerTest, SeriesHeldCountsEachLiveKeysSubscriptions) {
+    CStockKey2 first;
+    CStockKey2 second;
+    ASSERT_TRUE(first.Create(&service, "A", false));
+    ASSERT_TRUE(second.Create(&service, "A", false));
+    ASSERT_TRUE(first.RefTickID(1));
+    ASSERT_TRUE(first.RefTickID(1)); // a second AddTickRef on the same key
+    ASSERT_TRUE(second.RefTickID(1));
+    ASSERT_TRUE(second.AddRefKData(5));
+    ASSERT_TRUE(first.UnrefTickID(1));
+
+    const auto held = service.SeriesHeld();
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0].strSymbol, "A");
+    EXPECT_FALSE(held[0].bKData);
+    EXPECT_EQ(held[0].nNumber, 1);
+    EXPECT_EQ(held[0].nCount, 2); // one on each key
+    EXPECT_TRUE(held[1].bKData);
+    EXPECT_EQ(held[1].nNumber, 5);
+    EXPECT_EQ(held[1].nCount, 1);
+    EXPECT_THAT(service.Report(),
+                HasSubstr("subscribed: tick series A/1 x2 (AddTickRef without RemoveTickRef)"));
+    EXPECT_THAT(service.Report(), HasSubstr("subscribed: K-line data A/5 x1"));
+}
+
+TEST_F(MemServiceLedgerTest, ASubscriptionEndsWithItsKey) {
+    {
+        CStockKey2 key;
+        ASSERT_TRUE(key.Create(&service, "A", false));
+        ASSERT_TRUE(key.RefTickID(1));
+        ASSERT_TRUE(key.RefTickID(1));
+        ASSERT_TRUE(key.UnrefTickID(1));
+        EXPECT_EQ(service.SeriesHeld().size(), 1u);
+    } // its Release gives the tick object back, not the second AddTickRef
+    EXPECT_THAT(service.SeriesHeld(), IsEmpty());
+    EXPECT_EQ(service.Symbol("A").mapTickRefs[1], 1); // the symbol's count keeps it
+}
+
+TEST_F(MemServiceLedgerTest, TakingBackWhatAKeyNeverTookHoldsNothingOnIt) {
+    CStockKey2 key;
+    ASSERT_TRUE(key.Create(&service, "A", false));
+    EXPECT_TRUE(key.UnrefTickID(3)); // the service accepts it
+    EXPECT_THAT(service.SeriesHeld(), IsEmpty());
+    EXPECT_EQ(service.Symbol("A").mapTickRefs[3], -1);
+    ASSERT_TRUE(key.RefTickID(3));
+    EXPECT_EQ(service.SeriesHeld().size(), 1u);
+    ASSERT_TRUE(key.UnrefTickID(3));
+}
+
+TEST_F(MemServiceLedgerTest, ReportCountsRefusalsAndCallbacksByCall) {
+    EXPECT_THAT(service.Report(), Not(HasSubstr("refused:")));
+    EXPECT_THAT(service.Report(), Not(HasSubstr("callbacks run inside:")));
+    service.Refuse(zimem::Op::GetStockKey, 2);
+    service.CallBack(
+        zimem::Op::GetStockKey, [] {}, 3);
+    CStockKey2 key;
+    for (int i = 0; i < 3; ++i)
+        key.Create(&service, "A", false);
+    EXPECT_EQ(service.Refusals(zimem::Op::GetStockKey), 2);
+    EXPECT_EQ(service.CallBacksRun(zimem::Op::GetStockKey), 3);
+    EXPECT_EQ(service.CallBacksRun(zimem::Op::Release), 0);
+    service.RefuseAlways(zimem::Op::AddTickRef);
+    EXPECT_FALSE(key.RefTickID(1));
+    EXPECT_THAT(service.Report(), HasSubstr("refused: GetStockKey x2, AddTickRef x1\n"));
+    EXPECT_THAT(service.Report(), HasSubstr("callbacks run inside: GetStockKey x3\n"));
+}
+
+} // namespace

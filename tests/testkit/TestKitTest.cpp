@@ -1,0 +1,186 @@
+// The test kit's checks, run on fixtures of its own: what a sound host leaves (nothing
+// reported), and what each mistake leaves (a failure naming the symbol and what was left).
+// Each fixture runs whole (made, its body, TearDown, destroyed) with its failures caught, so
+// that a fixture meant to fail does not fail this test.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "memservice/MemService.h"
+#include "pool/StockkeyPoolMgr2.h"
+#include "stockkey/StockKey2.h"
+#include "testkit/HostTest.h"
+
+namespace {
+
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+// A host's fixture: the application's pool, watched or not, over a market of two symbols.
+class Host : public zikit::CHostTest {
+public:
+    using Body = std::function<void(Host&)>;
+    Host(int maximum, bool watched, Body body) : pool(maximum), m_body(std::move(body)) {
+        service.AddSymbol("2330", "TSMC", 2);
+        service.AddSymbol("2317", "Hon Hai", 2);
+        pool.Init(&service);
+        if (watched)
+            WatchPool(pool);
+    }
+    void TestBody() override { m_body(*this); }
+    using CHostTest::ExpectWindowsClosed;
+    using CHostTest::service;
+    using CHostTest::TearDown;
+
+    CStockkeyPoolMgr2 pool;
+    // What a host's object does as the fixture's members go, before the end check.
+    struct AtDestruction {
+        std::function<void()> fnCall;
+        ~AtDestruction() {
+            if (fnCall)
+                fnCall();
+        }
+    } atDestruction;
+
+private:
+    Body m_body;
+};
+
+// Runs a fixture whole and gives the messages of the failures it reported.
+std::vector<std::string> Failures(int maximum, bool watched, const Host::Body& body) {
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        Host host(maximum, watched, body);
+        host.TestBody();
+        host.TearDown();
+    }
+    std::vector<std::string> messages;
+    for (int i = 0; i < results.size(); ++i)
+        messages.push_back(results.GetTestPartResult(i).message());
+    return messages;
+}
+
+// One window over a symbol, as a host opens and closes it.
+bool Open(Host& host, const char* symbol, bool keep = false) {
+    return host.pool.AddPoolStockKey(symbol, keep, false) &&
+           host.pool.GetPoolStockKey(symbol)->RefTickID(1);
+}
+void Close(Host& host, const char* symbol) {
+    host.pool.GetPoolStockKey(symbol)->UnrefTickID(1);
+    host.pool.DelPoolStockKey(symbol);
+}
+
+TEST(TestKit, SoundHostsPassWhateverThePoolKeeps) {
+    struct Case {
+        const char* name;
+        int maximum;
+        bool keep;
+    };
+    for (const Case& c : {Case{"nothing kept", 0, false}, Case{"a store of 16", 16, false},
+                          Case{"no limit", -1, false}, Case{"kept entries", 16, true}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THAT(Failures(c.maximum, true,
+                             [&](Host& host) {
+                                 ASSERT_TRUE(Open(host, "2330", c.keep));
+                                 ASSERT_TRUE(Open(host, "2317", c.keep));
+                                 ASSERT_TRUE(host.pool.AddPoolStockKey("2330", c.keep, false));
+                                 host.pool.DelPoolStockKey("2330");
+                                 Close(host, "2330");
+                                 Close(host, "2317");
+                             }),
+                    IsEmpty());
+    }
+}
+
+TEST(TestKit, TheCheckLeavesThePoolsMaximumAsItWas) {
+    EXPECT_THAT(Failures(16, true,
+                         [](Host& host) {
+                             ASSERT_TRUE(Open(host, "2330"));
+                             Close(host, "2330");
+                             host.ExpectWindowsClosed("midway");
+                             EXPECT_EQ(host.pool.GetMaxUnusedPoolSize(), 16);
+                             EXPECT_EQ(host.service.Outstanding(), 0);
+                             // The pool goes on as before.
+                             ASSERT_TRUE(Open(host, "2317"));
+                             Close(host, "2317");
+                             EXPECT_EQ(host.service.Outstanding(), 2); // stored again
+                         }),
+                IsEmpty());
+}
+
+TEST(TestKit, AWindowNeverClosedIsNamedWithItsUses) {
+    EXPECT_THAT(
+        Failures(16, true,
+                 [](Host& host) {
+                     ASSERT_TRUE(Open(host, "2330"));
+                     host.pool.GetPoolStockKey("2330")->UnrefTickID(1);
+                 }),
+        ElementsAre(AllOf(HasSubstr("after the windows closed"),
+                          HasSubstr("registered: 2330 in a watched pool, with 1 use(s)"),
+                          HasSubstr("held: key 2330 x1"), HasSubstr("held: quote 2330 x1"))));
+}
+
+TEST(TestKit, ASeriesLeftOnAStoredKeyIsNamedWithItsId) {
+    const std::vector<std::string> failures = Failures(16, true, [](Host& host) {
+        ASSERT_TRUE(Open(host, "2330"));
+        ASSERT_TRUE(host.pool.GetPoolStockKey("2330")->RefTickID(1));
+        ASSERT_TRUE(host.pool.GetPoolStockKey("2330")->AddRefKData(5));
+        Close(host, "2330");
+    });
+    EXPECT_THAT(failures,
+                ElementsAre(HasSubstr("tick series 2330/1: 1 RefTickID without its UnrefTickID"),
+                            HasSubstr("K-line data 2330 at frequency 5: 1 AddRefKData without "
+                                      "its RemoveRefKData")));
+}
+
+TEST(TestKit, AChangeRefusedInsideACallbackIsNamedWithTheCallback) {
+    const std::vector<std::string> failures = Failures(16, true, [](Host& host) {
+        ASSERT_TRUE(Open(host, "2317"));
+        host.service.CallBack(zimem::Op::GetStockKey, [&host] { Close(host, "2317"); });
+        ASSERT_TRUE(Open(host, "2330"));
+        Close(host, "2330");
+    });
+    EXPECT_THAT(failures, ElementsAre(AllOf(HasSubstr("registered: 2317 in a watched pool"),
+                                            HasSubstr("held: key 2317 x1"),
+                                            HasSubstr("callbacks run inside: GetStockKey x1"))));
+}
+
+TEST(TestKit, AnUnwatchedPoolsStoreIsReportedAsLeft) {
+    EXPECT_THAT(Failures(16, false,
+                         [](Host& host) {
+                             ASSERT_TRUE(Open(host, "2330"));
+                             Close(host, "2330");
+                         }),
+                ElementsAre(AllOf(HasSubstr("held: key 2330 x1"), HasSubstr("WatchPool"))));
+}
+
+TEST(TestKit, FaultsFailTheTestWhenTheyHappen) {
+    const std::vector<std::string> failures = Failures(0, true, [](Host& host) {
+        VUZorodir::IStockKey* key = host.service.GetStockKey("2330");
+        key->Release();
+        key->Release(); // the host's own double release
+    });
+    ASSERT_FALSE(failures.empty());
+    EXPECT_THAT(failures.front(), HasSubstr("fault: double release of key 2330"));
+}
+
+TEST(TestKit, TheEndCheckSeesWhatTheHostsObjectsDoAsTheyGo) {
+    // The host's object gives a key back twice as it is destroyed, after TearDown passed.
+    const std::vector<std::string> failures = Failures(0, true, [](Host& host) {
+        VUZorodir::IStockKey* key = host.service.GetStockKey("2330");
+        key->Release();
+        host.atDestruction.fnCall = [key] { key->Release(); };
+    });
+    EXPECT_THAT(failures, ElementsAre(AllOf(HasSubstr("at the end of the test"),
+                                            HasSubstr("fault: double release of key 2330"))));
+}
+
+} // namespace
