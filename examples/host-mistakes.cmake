@@ -3,6 +3,8 @@
 # test build (tests/testkit/).
 function(zi_add_host_mistake_tests program)
   set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/expect-failure.cmake)
+  # A cross build runs its programs through its emulator (wine), as CTest does its own tests.
+  string(REPLACE ";" "|" emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
   set(cases
     "WindowNeverCloses|registered: 2330 in a watched pool, with 1 use(s) not given back|held: key 2330 x1|held: quote 2330 x1"
     "SubscribedTwiceGivenBackOnce|tick series 2330/1: 1 RefTickID without its UnrefTickID"
@@ -15,6 +17,6 @@ function(zi_add_host_mistake_tests program)
     string(SUBSTRING "${case}" ${bar} -1 texts)
     add_test(NAME host-mistake-${name}
       COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DFILTER=MistakeTest.${name}
-        "-DEXPECT=${texts}" -P ${script})
+        "-DEXPECT=${texts}" "-DEMULATOR=${emulator}" -P ${script})
   endforeach()
 endfunction()
