@@ -25,7 +25,10 @@ foreach(folder platform service stockkey pool proxy memservice)
     # The in-memory service's own objects are internal: hosts reach them only through the
     # service interfaces.
     PATTERN "MemObject.h" EXCLUDE
-    PATTERN "MemObjects.h" EXCLUDE)
+    PATTERN "MemObjects.h" EXCLUDE
+    # The library's own call guards, which no public header includes.
+    PATTERN "CallTrace.h" EXCLUDE
+    PATTERN "PoolCall.h" EXCLUDE)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/ziDadazAru2.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2

@@ -5,9 +5,15 @@
 // managers is making, where a change would pull the registry from under its walk.
 #pragma once
 
+#include "platform/CallTrace.h"
+
 class CPoolCall {
 public:
-    explicit CPoolCall(int& calls) noexcept : m_calls(calls) { ++m_calls; }
+    // Marks `name`, a call of `manager`, under way (the name kept in a debug build only).
+    CPoolCall(int& calls, const void* manager, const char* name) noexcept
+        : m_calls(calls), m_trace(manager, name) {
+        ++m_calls;
+    }
     ~CPoolCall() { --m_calls; }
     CPoolCall(const CPoolCall&) = delete;
     CPoolCall& operator=(const CPoolCall&) = delete;
@@ -26,4 +32,5 @@ public:
 
 private:
     int& m_calls;
+    CCallTrace m_trace;
 };

@@ -42,7 +42,7 @@ bool TakeUses(CStockkeyPoolMgr2& pool, CPoolCall& call, const std::vector<CStrin
 bool CStockkeyPoolMgr2::AddPoolStockKeys(const CString& list, bool keep) {
     if (!m_pService || m_spUnusedPool->CallsUnderWay() != 0)
         return false;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     const std::vector<CString> tokens = GetTokens(list, ',');
     std::vector<char> taken(tokens.size(), 0);
     const DWORD number = ZQAddQuote(list, 1, kProxyMode);
@@ -62,7 +62,7 @@ DWORD CStockkeyPoolMgr2::AddQuoteListWithData(const CString& list, bool proxyFla
                                               bool createFlag) {
     if (!m_pService || m_spUnusedPool->CallsUnderWay() != 0)
         return 0;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     // Whatever can run out of memory comes before the proxy registers the list: its
     // symbols, and the node that will remember it.
     const std::vector<CString> tokens = GetTokens(list, ',');
@@ -89,7 +89,7 @@ bool CStockkeyPoolMgr2::UpdateQuoteListWithData(DWORD number, const CString& lis
                                                 bool createFlag) {
     if (!m_pService || m_spUnusedPool->CallsUnderWay() != 0)
         return false;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     auto stored = m_mapQuoteList.find(number);
     if (stored == m_mapQuoteList.end())
         return false;
@@ -132,7 +132,7 @@ bool CStockkeyPoolMgr2::UpdateQuoteListWithData(DWORD number, const CString& lis
 bool CStockkeyPoolMgr2::RemoveQuoteListWithData(DWORD number) {
     if (m_spUnusedPool->CallsUnderWay() != 0)
         return false;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     auto stored = m_mapQuoteList.find(number);
     if (stored == m_mapQuoteList.end())
         return false;

@@ -24,7 +24,7 @@ LONG CStockkeyPoolMgr2::DoZQSDataNotify(UINT message, LONG_PTR data) {
         return 0;
     // While it walks, nothing called back from the service can change the registry; the
     // renewals it makes itself change a stock key, never an entry.
-    CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     // The payload is unaligned little-endian bytes: read it byte-wise.
     const unsigned char* payload = reinterpret_cast<const unsigned char*>(data);
     if (message == kRenewByAttribute) {

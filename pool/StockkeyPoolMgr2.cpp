@@ -51,7 +51,7 @@ CStockkeyPoolMgr2& CStockkeyPoolMgr2::operator=(const CStockkeyPoolMgr2& other) 
     swap(*former);
     // The former parts go while this manager, with its new ones, is marked: what their
     // releases call back is refused as from inside any other call.
-    CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     former.reset();
     return *this;
 }
@@ -65,9 +65,10 @@ void CStockkeyPoolMgr2::swap(CStockkeyPoolMgr2& other) {
 }
 
 CStockkeyPoolMgr2::~CStockkeyPoolMgr2() {
+    CCallTrace::ExpectNoCallOf(this, "a CStockkeyPoolMgr2");
     // The store first, then the registry, each emptied before its stock keys are released,
     // so that what their releases call back finds this manager refusing, never half gone.
-    CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     if (m_spUnusedPool.use_count() == 1)
         m_spUnusedPool->Clear();
     CPoolRegistry::Map entries;
@@ -116,7 +117,7 @@ boost::shared_ptr<CStockKey2> CStockkeyPoolMgr2::CreateStockKey(const CString& s
 bool CStockkeyPoolMgr2::AddPoolStockKey(const CString& symbolId, bool keep, bool createFlag) {
     if (symbolId.IsEmpty() || !m_pService || UnderWay(*m_spUnusedPool))
         return false;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     if (const CPoolRegistry::Entry* found = m_registry.Find(symbolId)) {
         CStockKeyProxy& entry = *(*found)->second;
         // Refreshed first: a quote bound now may run out of memory, and the use is not
@@ -143,7 +144,7 @@ bool CStockkeyPoolMgr2::AddPoolStockKey(const CString& symbolId, bool keep, bool
 bool CStockkeyPoolMgr2::DelPoolStockKey(const CString& symbolId) {
     if (symbolId.IsEmpty() || UnderWay(*m_spUnusedPool))
         return false;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     const CPoolRegistry::Entry* indexed = m_registry.Find(symbolId);
     if (!indexed)
         return true;
@@ -166,7 +167,7 @@ bool CStockkeyPoolMgr2::DelPoolStockKey(CStockKey2* stockKey) {
         return false;
     CString symbolId;
     {
-        CPoolCall call(m_spUnusedPool->CallsUnderWay());
+        CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
         symbolId = stockKey->GetAttrFieldString(1, 7, -1);
     }
     return DelPoolStockKey(symbolId);
@@ -181,7 +182,7 @@ CStockKey2* CStockkeyPoolMgr2::GetPoolStockKey(const CString& symbolId) const {
 
 CStockKey2* CStockkeyPoolMgr2::Search(const CString& attrText) const {
     // Marked, so that nothing called back from a GetAttr can change the registry it walks.
-    CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     auto matches = [&attrText](const CStockKeyProxy& entry) {
         return AttrFieldEquals(entry.GetStockKey()->GetAttr(), &VUZorodir::StockAttr::szText2,
                                attrText);
@@ -203,7 +204,7 @@ CStockKey2* CStockkeyPoolMgr2::Search(const CString& attrText) const {
 LONG CStockkeyPoolMgr2::UseCount(CStockKey2* stockKey) const {
     if (!stockKey)
         return 0;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     CString symbolId = stockKey->GetAttrFieldString(1, 7, -1);
     if (symbolId.IsEmpty())
         return 0;
@@ -234,7 +235,7 @@ std::vector<CString> CStockkeyPoolMgr2::GetTokens(const CString& text, char sepa
 void CStockkeyPoolMgr2::CheckStockkey(const CString& list, bool createFlag) {
     if (!m_pService || UnderWay(*m_spUnusedPool))
         return;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     for (const CString& token : GetTokens(list, ',')) {
         if (!GetPoolStockKey(token))
             call.Nested([&] { return AddPoolStockKey(token, false, createFlag); });
@@ -244,7 +245,7 @@ void CStockkeyPoolMgr2::CheckStockkey(const CString& list, bool createFlag) {
 void CStockkeyPoolMgr2::ClearPoolStockKey() {
     if (UnderWay(*m_spUnusedPool))
         return;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     // The registry's stock keys, then the store's, each released once its map is empty, so
     // that what their releases call back sees it so.
     CPoolRegistry::Map entries;
@@ -258,7 +259,7 @@ void CStockkeyPoolMgr2::ClearPoolStockKey() {
 void CStockkeyPoolMgr2::ReclaimPoolStockKey() {
     if (UnderWay(*m_spUnusedPool))
         return;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     CPoolRegistry::Map& entries = m_registry.Ordered();
     for (auto entry = entries.begin(); entry != entries.end();) {
         if (entry->second->m_nUseCount > 0) {
@@ -274,7 +275,7 @@ void CStockkeyPoolMgr2::ReclaimPoolStockKey() {
 bool CStockkeyPoolMgr2::RenewPoolStockKey(const CString& symbolId) {
     if (!m_pService || UnderWay(*m_spUnusedPool))
         return false;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     const CPoolRegistry::Entry* found = m_registry.Find(symbolId);
     if (!found)
         return false;
@@ -291,7 +292,7 @@ bool CStockkeyPoolMgr2::RenewPoolStockKey(const CString& symbolId) {
 void CStockkeyPoolMgr2::SetMaxUnusedPoolSize(int maxSize) {
     if (UnderWay(*m_spUnusedPool))
         return;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay());
+    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     m_spUnusedPool->SetMaxSize(maxSize);
 }
 

@@ -4,6 +4,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "platform/CallTrace.h"
 #include "stockkey/SharedRefs.h"
 
 using VUZorodir::IFormatHelper;
@@ -26,16 +27,21 @@ bool IsLastHolder(const boost::shared_ptr<CSharedRefs>& sharedRefs, const void* 
     return !sharedRefs || sharedRefs->DropHolder(object);
 }
 
-// Marks one of a stock key's calls under way for as LONG as it lives.
+// Marks one of a stock key's calls under way for as long as it lives (and, in a debug
+// build, which call it is).
 class CallUnderWay {
 public:
-    explicit CallUnderWay(int& calls) noexcept : m_calls(calls) { ++m_calls; }
+    CallUnderWay(int& calls, const CStockKey2* key, const char* name) noexcept
+        : m_calls(calls), m_trace(key, name) {
+        ++m_calls;
+    }
     ~CallUnderWay() { --m_calls; }
     CallUnderWay(const CallUnderWay&) = delete;
     CallUnderWay& operator=(const CallUnderWay&) = delete;
 
 private:
     int& m_calls;
+    CCallTrace m_trace;
 };
 
 // A text field of the attribute record, read no further than its width.
@@ -171,7 +177,7 @@ CStockKey2& CStockKey2::operator=(const CStockKey2& other) {
         return *this;
     CStockKey2 copy(other);
     {
-        CallUnderWay call(m_nCallsUnderWay);
+        CallUnderWay call(m_nCallsUnderWay, this, __func__);
         ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
     }
     std::swap(m_pStockKey, copy.m_pStockKey);
@@ -182,9 +188,10 @@ CStockKey2& CStockKey2::operator=(const CStockKey2& other) {
 }
 
 CStockKey2::~CStockKey2() {
+    CCallTrace::ExpectNoCallOf(this, "a CStockKey2");
     // Marked like any release, so that what the service calls back from inside it is
     // refused rather than change the tables that the release walks.
-    CallUnderWay call(m_nCallsUnderWay);
+    CallUnderWay call(m_nCallsUnderWay, this, __func__);
     ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
 }
 
@@ -195,7 +202,7 @@ CStockKey2* CStockKey2::Create(VUZorodir::IStockKey* key) {
 bool CStockKey2::Create(VUZorodir::IVUZorodir* service, const CString& symbol, bool) {
     if (!service || m_nCallsUnderWay)
         return false;
-    CallUnderWay call(m_nCallsUnderWay);
+    CallUnderWay call(m_nCallsUnderWay, this, __func__);
     // Rebinding must not leak what an earlier binding took.
     ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
     m_pStockKey = service->GetStockKey(symbol);
@@ -205,7 +212,7 @@ bool CStockKey2::Create(VUZorodir::IVUZorodir* service, const CString& symbol, b
 bool CStockKey2::UpdateQuote() {
     if (m_nCallsUnderWay)
         return false;
-    CallUnderWay call(m_nCallsUnderWay);
+    CallUnderWay call(m_nCallsUnderWay, this, __func__);
     return RefreshQuote(m_pStockKey, m_pQuote);
 }
 
@@ -218,7 +225,7 @@ bool CStockKey2::IsMyID(const CString& id) {
 void CStockKey2::Release() {
     if (m_nCallsUnderWay)
         return;
-    CallUnderWay call(m_nCallsUnderWay);
+    CallUnderWay call(m_nCallsUnderWay, this, __func__);
     ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
 }
 
@@ -361,7 +368,7 @@ bool CStockKey2::IsPricelegal(LONG price) {
 bool CStockKey2::RefTickID(int tickId) {
     if (m_nCallsUnderWay)
         return false;
-    CallUnderWay call(m_nCallsUnderWay);
+    CallUnderWay call(m_nCallsUnderWay, this, __func__);
     if (!m_pStockKey)
         return false;
     m_keyData.GetTickMap().MakeRoom();
@@ -384,7 +391,7 @@ bool CStockKey2::RefTickID(int tickId) {
 bool CStockKey2::UnrefTickID(int tickId) {
     if (m_nCallsUnderWay)
         return false;
-    CallUnderWay call(m_nCallsUnderWay);
+    CallUnderWay call(m_nCallsUnderWay, this, __func__);
     if (!m_pStockKey || !m_pStockKey->RemoveTickRef(tickId))
         return false;
     // Out of the table before it is given back, so that nothing reaches it after.
@@ -453,7 +460,7 @@ bool CStockKey2::OnSymbolTickNotify(RTDataArgs* records, int count,
                                     std::vector<RTDataArgs*>& appliedRecords) {
     if (!records || m_nCallsUnderWay)
         return false;
-    CallUnderWay call(m_nCallsUnderWay);
+    CallUnderWay call(m_nCallsUnderWay, this, __func__);
     const CStockKeyData::TickMap& ticks = m_keyData.GetTickMap();
     for (RTDataArgs* record = records; record < records + (count > 0 ? count : 0); ++record) {
         ISymbolTick* tick = ticks.Find(record->nTickID);
@@ -475,7 +482,7 @@ bool CStockKey2::OnSymbolTickListNotify(RTDataArgs* record,
     ISymbolTick* tick = m_keyData.GetTickMap().Find(record->nTickID);
     if (!tick)
         return false;
-    CallUnderWay call(m_nCallsUnderWay);
+    CallUnderWay call(m_nCallsUnderWay, this, __func__);
     tick->Update(record->nValue1, record->nValue2);
     if (record->nTickID == 1)
         FeedKData(m_keyData.GetKDataMap(), record->nValue1, record->nValue2);
@@ -496,7 +503,7 @@ bool CStockKey2::UpdateTick(int tickId, int value1, int value2) {
 bool CStockKey2::AddRefKData(int freq) {
     if (m_nCallsUnderWay)
         return false;
-    CallUnderWay call(m_nCallsUnderWay);
+    CallUnderWay call(m_nCallsUnderWay, this, __func__);
     if (!m_pStockKey)
         return false;
     m_keyData.GetKDataMap().MakeRoom();
@@ -530,7 +537,7 @@ ISymbolInstantKData* CStockKey2::GetKData(int freq) {
 bool CStockKey2::RemoveRefKData(int freq) {
     if (m_nCallsUnderWay)
         return false;
-    CallUnderWay call(m_nCallsUnderWay);
+    CallUnderWay call(m_nCallsUnderWay, this, __func__);
     if (!m_pStockKey || !m_pStockKey->RemoveKDataRef(kKDataKind, freq))
         return false;
     // The service has accepted: from here on nothing may fail, so nothing allocates.
@@ -570,7 +577,7 @@ bool CStockKey2::OnHistDataChangeNotify(int freq, LONG hist1, LONG hist2, LONG l
     ISymbolInstantKData* kdata = m_keyData.GetKDataMap().Find(freq);
     if (!kdata)
         return false;
-    CallUnderWay call(m_nCallsUnderWay);
+    CallUnderWay call(m_nCallsUnderWay, this, __func__);
     kdata->UpdateHist(static_cast<std::int32_t>(hist1), static_cast<std::int32_t>(hist2), hist3,
                       hist4, static_cast<std::int32_t>(hist5));
     index1 = kdata->FindIndex(static_cast<std::int32_t>(hist2), -1);
@@ -581,7 +588,7 @@ bool CStockKey2::OnHistDataChangeNotify(int freq, LONG hist1, LONG hist2, LONG l
 bool CStockKey2::OnMinDataNotify() {
     if (m_nCallsUnderWay)
         return false;
-    CallUnderWay call(m_nCallsUnderWay);
+    CallUnderWay call(m_nCallsUnderWay, this, __func__);
     for (const auto& entry : m_keyData.GetKDataMap())
         entry.second->OnMinData();
     return true;
@@ -590,7 +597,7 @@ bool CStockKey2::OnMinDataNotify() {
 bool CStockKey2::OnSymbolSunriseNotify() {
     if (m_nCallsUnderWay)
         return false;
-    CallUnderWay call(m_nCallsUnderWay);
+    CallUnderWay call(m_nCallsUnderWay, this, __func__);
     for (const auto& entry : m_keyData.GetKDataMap())
         entry.second->OnSunrise();
     return RefreshQuote(m_pStockKey, m_pQuote);

@@ -1,0 +1,68 @@
+// Destroying a stock key or a pool manager from inside one of its own calls (from a service
+// callback under it) breaks their contract: the call would go on in freed memory. A debug
+// build stops there, naming the call; a release build keeps no trace, so these skip there.
+#include <gtest/gtest.h>
+
+#include "memservice/MemService.h"
+#include "pool/StockkeyPoolMgr2.h"
+#include "stockkey/StockKey2.h"
+#include "tests/ServiceTest.h"
+
+namespace {
+
+class DestroyedInsideItsCallTest : public ServiceTest {
+protected:
+    void SetUp() override {
+        service.AddSymbol("A", "Alpha", 2);
+        service.AddSymbol("B", "Beta", 2);
+    }
+};
+
+#if defined(NDEBUG)
+#define SKIP_WITHOUT_TRACE()                                                                       \
+    GTEST_SKIP() << "the library keeps its trace of calls in debug builds only"
+#else
+#define SKIP_WITHOUT_TRACE() static_cast<void>(0)
+#endif
+
+TEST_F(DestroyedInsideItsCallTest, APoolManagerStopsNamingTheCall) {
+    SKIP_WITHOUT_TRACE();
+    EXPECT_DEATH(
+        {
+            auto* pool = new CStockkeyPoolMgr2(4);
+            pool->Init(&service);
+            service.CallBack(zimem::Op::GetStockKey, [pool] { delete pool; });
+            pool->AddPoolStockKey("A", false, false);
+        },
+        "CStockkeyPoolMgr2 destroyed from inside its own call AddPoolStockKey");
+}
+
+TEST_F(DestroyedInsideItsCallTest, AStockKeyStopsNamingTheCall) {
+    SKIP_WITHOUT_TRACE();
+    EXPECT_DEATH(
+        {
+            auto* key = new CStockKey2();
+            key->Create(&service, "A", false);
+            service.CallBack(zimem::Op::AddTickRef, [key] { delete key; });
+            key->RefTickID(1);
+        },
+        "CStockKey2 destroyed from inside its own call RefTickID");
+}
+
+TEST_F(DestroyedInsideItsCallTest, AnotherObjectMayGoFromInsideTheCall) {
+    // A copy of the manager, or another stock key, is not the one whose call is under way.
+    CStockkeyPoolMgr2 pool(4);
+    pool.Init(&service);
+    auto* copy = new CStockkeyPoolMgr2(pool);
+    auto* other = new CStockKey2();
+    other->Create(&service, "B", false);
+    service.CallBack(zimem::Op::GetStockKey, [&] {
+        delete copy;
+        delete other;
+    });
+    EXPECT_TRUE(pool.AddPoolStockKey("A", false, false));
+    EXPECT_EQ(service.CallBacksRun(zimem::Op::GetStockKey), 1);
+    EXPECT_TRUE(pool.DelPoolStockKey("A"));
+}
+
+} // namespace
