@@ -11,13 +11,19 @@ CMemStockKey::CMemStockKey(CMemService& service, MemSymbol& symbol)
 
 void CMemStockKey::Release() {
     DropReference();
+    if (References() == 0)
+        m_pOwnAttr.reset();
 }
 
 const VUZorodir::StockAttr* CMemStockKey::GetAttr(std::int32_t which) {
     Touch(Op::GetAttr, "%d", which);
     if (Refused(Op::GetAttr) || !Symbol().bHasAttr)
         return nullptr;
-    return &Symbol().attr;
+    if (!Symbol().bAttrPerKey)
+        return &Symbol().attr;
+    if (!m_pOwnAttr)
+        m_pOwnAttr.reset(new VUZorodir::StockAttr(Symbol().attr));
+    return m_pOwnAttr.get();
 }
 
 std::int32_t CMemStockKey::RequestQuote() {

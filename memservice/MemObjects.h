@@ -42,6 +42,7 @@ private:
 
     std::map<int, long> m_mapTickRefs;
     std::map<int, long> m_mapKDataRefs;
+    std::unique_ptr<VUZorodir::StockAttr> m_pOwnAttr; // see MemSymbol::bAttrPerKey
 };
 
 class CMemQuote : public VUZorodir::ISymbolQuote, public CMemObject {

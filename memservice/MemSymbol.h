@@ -57,6 +57,10 @@ struct MemSymbol {
     std::string strId;
     VUZorodir::StockAttr attr = {};
     bool bHasAttr = true; // false: GetAttr gives null
+    // true: each key hands out a record of its own, a copy of `attr` made at its first
+    // GetAttr and freed at its last Release, as a service may; a read after that is a
+    // use of freed memory, for the sanitizers to see.
+    bool bAttrPerKey = false;
     MemQuoteFields mapQuoteFields;
     long nQuoteUpdates = 0;
     std::map<int, MemTickSeries> mapTicks;    // made on first use

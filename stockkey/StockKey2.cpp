@@ -265,9 +265,11 @@ CString CStockKey2::GetPriceFieldString(IFormatHelper* formatHelper, int fieldId
     const StockAttr* attr = m_pStockKey->GetAttr(kAttrQuery);
     if (!attr)
         return CString(ziDadazAru2::kNoPriceText);
+    // FindSpread may call back and give the key back, and the record with it.
+    const std::int32_t decimals = attr->nDecimal;
     std::int32_t spread = 0;
     formatHelper->FindSpread(attr, value, &spread);
-    return formatHelper->FormatPrice(value, kPriceRadix, attr->nDecimal, spread);
+    return formatHelper->FormatPrice(value, kPriceRadix, decimals, spread);
 }
 
 CString CStockKey2::GetVolumeFieldString(IFormatHelper* formatHelper, int fieldId, int format1,
@@ -437,9 +439,10 @@ CString CStockKey2::GetTickPriceFieldString(IFormatHelper* formatHelper, int tic
     const StockAttr* attr = m_pStockKey->GetAttr(kAttrQuery);
     if (!attr)
         return CString(ziDadazAru2::kNoPriceText);
+    const std::int32_t decimals = attr->nDecimal; // as above
     std::int32_t spread = 0;
     formatHelper->FindSpread(attr, static_cast<std::int32_t>(value), &spread);
-    return formatHelper->FormatPrice(static_cast<std::int32_t>(value), kPriceRadix, attr->nDecimal,
+    return formatHelper->FormatPrice(static_cast<std::int32_t>(value), kPriceRadix, decimals,
                                      spread);
 }
 

@@ -479,4 +479,53 @@ TEST_F(StockKeyCallBackTest, ACopyMayLetGoFromInsideTheOthersWalk) {
     EXPECT_EQ(service.Symbol("A").mapKDataRefs[5], 0);
 }
 
+// --- The attribute record across a call that calls back ---
+
+// A format helper whose FindSpread gives the stock key back before it answers, with a
+// service that frees each key's attribute record at the key's last release: what the
+// getter needs of the record must be read before FindSpread, never after.
+class ReleasingFormatHelper : public zimem::CMemFormatHelper {
+public:
+    explicit ReleasingFormatHelper(CStockKey2& key) : m_key(key) {}
+    std::int32_t FindSpread(const VUZorodir::StockAttr* attr, std::int32_t price,
+                            std::int32_t* spread) override {
+        const std::int32_t found = CMemFormatHelper::FindSpread(attr, price, spread);
+        m_key.Release();
+        return found;
+    }
+
+private:
+    CStockKey2& m_key;
+};
+
+TEST_F(CallBackTest, PriceTextsReadTheRecordBeforeFindSpreadCallsBack) {
+    struct Getter {
+        const char* name;
+        std::function<CString(CStockKey2&, VUZorodir::IFormatHelper*)> call;
+    };
+    const Getter getters[] = {
+        {"GetPriceFieldString",
+         [](CStockKey2& key, VUZorodir::IFormatHelper* helper) {
+             return key.GetPriceFieldString(helper, 1);
+         }},
+        {"GetTickPriceFieldString",
+         [](CStockKey2& key, VUZorodir::IFormatHelper* helper) {
+             return key.GetTickPriceFieldString(helper, 1, 0, 0, 0, 0);
+         }},
+    };
+    service.AddSymbol("P", "Priced", 2).bAttrPerKey = true;
+    service.SetQuoteField("P", 1, 59850);
+    service.SetTickField("P", 1, 0, 0, 59850);
+    for (const Getter& getter : getters) {
+        SCOPED_TRACE(getter.name);
+        CStockKey2 key;
+        ASSERT_TRUE(key.Create(&service, "P", false));
+        ASSERT_TRUE(key.UpdateQuote());
+        ASSERT_TRUE(key.RefTickID(1));
+        ReleasingFormatHelper releasing(key);
+        EXPECT_EQ(getter.call(key, &releasing), "598.50");
+        EXPECT_EQ(service.Outstanding(), 0); // given back from inside FindSpread
+    }
+}
+
 } // namespace
