@@ -48,7 +48,12 @@ CStockkeyPoolMgr2& CStockkeyPoolMgr2::operator=(const CStockkeyPoolMgr2& other) 
     if (this == &other || UnderWay(*m_spUnusedPool))
         return *this;
     std::optional<CStockkeyPoolMgr2> former(std::in_place, other);
-    swap(*former);
+    // Not swap(): the copy shares the source's store, whose call may be under way (this is
+    // then called from inside it), and taking the copy's parts changes nothing of the
+    // source's: only this manager's own books change, and it has no call under way.
+    m_registry.Swap(former->m_registry);
+    m_spUnusedPool.swap(former->m_spUnusedPool);
+    m_mapQuoteList.swap(former->m_mapQuoteList);
     // The former parts go while this manager, with its new ones, is marked: what their
     // releases call back is refused as from inside any other call.
     CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);

@@ -108,6 +108,13 @@ TEST_F(CallBackTest, ChangesFromInsideAManagersCallAreRefused) {
              return 0L;
          },
          0},
+        {"swap by a manager that shares nothing",
+         [](CStockkeyPoolMgr2& p) {
+             CStockkeyPoolMgr2 other(4);
+             other.swap(p);
+             return 0L;
+         },
+         0},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
@@ -144,6 +151,41 @@ TEST_F(CallBackTest, ChangesFromInsideAManagersCallAreRefused) {
         EXPECT_TRUE(pool.DelPoolStockKey("B"));
         EXPECT_EQ(pool.GetPoolStockKey("B"), nullptr);
     }
+}
+
+// A manager that shares nothing with the one whose call is under way may take its parts by
+// assignment, as a copy made at the same point does: only its own books change.
+TEST_F(CallBackTest, AssignmentFromInsideACallToAManagerThatSharesNothingTakesEffect) {
+    CStockkeyPoolMgr2 pool(4);
+    ASSERT_TRUE(pool.Init(&service));
+    ASSERT_TRUE(pool.AddPoolStockKey("B", false, false));
+    CStockkeyPoolMgr2 stranger(2);
+    ASSERT_TRUE(stranger.Init(&service));
+    ASSERT_TRUE(stranger.AddPoolStockKey("D", false, false));
+    CStockkeyPoolMgr2 sharing(pool);
+    std::unique_ptr<CStockkeyPoolMgr2> copy;
+    service.CallBack(Op::GetStockKey, [&] {
+        copy.reset(new CStockkeyPoolMgr2(pool));
+        stranger = pool;
+        sharing = stranger; // shares the store whose call is under way: refused
+    });
+    ASSERT_TRUE(pool.AddPoolStockKey("C", false, false));
+    ASSERT_TRUE(copy);
+    auto symbols = [](CStockkeyPoolMgr2& manager) {
+        std::vector<std::string> names;
+        for (const PoolEntryView& entry : CPoolInspector(manager).Entries())
+            names.push_back(entry.strSymbol + " x" + std::to_string(entry.nUseCount));
+        return names;
+    };
+    EXPECT_EQ(symbols(stranger), symbols(*copy));
+    EXPECT_EQ(symbols(stranger), std::vector<std::string>{"B x1"});
+    EXPECT_EQ(stranger.GetPoolStockKey("D"), nullptr); // its own entry let go
+    EXPECT_EQ(stranger.GetPoolStockKey("B"), pool.GetPoolStockKey("B"));
+    EXPECT_EQ(stranger.GetMaxUnusedPoolSize(), 4);           // the source's store
+    EXPECT_EQ(CPoolInspector(sharing).Entries().size(), 1u); // B only, as when copied
+    // Now one of pool's sharers: a use given back through it is given back for pool too.
+    EXPECT_TRUE(stranger.DelPoolStockKey("B"));
+    EXPECT_EQ(pool.UseCount(pool.GetPoolStockKey("B")), 0);
 }
 
 TEST_F(CallBackTest, ReadingFromInsideAManagersCallAnswers) {
