@@ -1,4 +1,5 @@
 // K-line references and the per-symbol notifications that reach the K-line objects.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,29 @@ TEST_F(StockKeyKDataTest, ReleaseGivesBackEachObjectWithItsReference) {
     EXPECT_EQ(key.GetKData(1), nullptr);
     EXPECT_TRUE(key.OnMinDataNotify());
     EXPECT_THAT(TakeLog(), IsEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The service's new K-line object throws as it is prepared: the exception reaches the
+// caller, no entry is made, and both the object and the K-data reference go back.
+TEST_F(StockKeyKDataTest, AnObjectThatThrowsAsItIsPreparedIsGivenBackWithItsReference) {
+    for (zimem::Op op : {zimem::Op::UpdateRT, zimem::Op::UpdateHist}) {
+        SCOPED_TRACE(zimem::OpName(op));
+        CStockKey2 key;
+        ASSERT_TRUE(key.Create(&service, "S1", false));
+        service.CallBack(op, [] { throw std::runtime_error("the service's own failure"); });
+        EXPECT_THROW(key.AddRefKData(5), std::runtime_error);
+        EXPECT_EQ(key.GetKData(5), nullptr);
+        EXPECT_EQ(service.OutstandingNamed("kdata S1/5"), 0);
+        EXPECT_EQ(KDataRefs(5), 0);
+        EXPECT_TRUE(service.Faults().empty()) << service.Report();
+        // Nothing was kept: the next reference is made anew.
+        EXPECT_TRUE(key.AddRefKData(5));
+        EXPECT_EQ(service.OutstandingNamed("kdata S1/5"), 1);
+    }
 }
 
 } // namespace
