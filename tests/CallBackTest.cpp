@@ -391,6 +391,18 @@ TEST_F(StockKeyCallBackTest, ChangesFromInsideAStockKeysCallAreRefused) {
         {"OnSymbolSunriseNotify",
          [](CStockKey2& k) { return k.OnSymbolSunriseNotify() ? 1L : 0L; }},
         {"OnMinDataNotify", [](CStockKey2& k) { return k.OnMinDataNotify() ? 1L : 0L; }},
+        {"OnSymbolTickNotify",
+         [](CStockKey2& k) {
+             VUZorodir::RTDataArgs record = {1, 59900, 12};
+             std::vector<VUZorodir::RTDataArgs*> applied;
+             return k.OnSymbolTickNotify(&record, 1, applied) || !applied.empty() ? 1L : 0L;
+         }},
+        {"OnSymbolTickListNotify",
+         [](CStockKey2& k) {
+             VUZorodir::RTDataArgs record = {2, 59900, 12};
+             std::vector<VUZorodir::RTDataArgs*> applied;
+             return k.OnSymbolTickListNotify(&record, applied) || !applied.empty() ? 1L : 0L;
+         }},
         {"assignment",
          [](CStockKey2& k) {
              CStockKey2 other;
