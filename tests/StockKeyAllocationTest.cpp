@@ -68,6 +68,35 @@ TEST_F(StockKeyAllocationTest, CopyThatRunsOutOfMemoryTakesNothingAway) {
     EXPECT_GE(allocations, 5);
 }
 
+// A third copy of a stock key that already has a live copy: whichever allocation fails, the
+// holders the two live copies count are left as they were, so that the first of them to go
+// gives nothing back and the last gives everything back, once.
+TEST_F(StockKeyAllocationTest, CopyBesideALiveCopyThatRunsOutOfMemoryLeavesItsHolders) {
+    long skip = 0;
+    for (bool reached = true; reached; ++skip) {
+        SCOPED_TRACE(skip);
+        {
+            CStockKey2 key;
+            Subscribe(key);
+            const long held = service.Outstanding();
+            {
+                CStockKey2 live(key);
+                testalloc::FailAfter(skip);
+                try {
+                    CStockKey2 third(live);
+                } catch (const std::bad_alloc&) {
+                }
+                reached = !testalloc::Armed();
+                testalloc::Disarm();
+            } // the live copy goes first: the key still holds everything
+            EXPECT_EQ(service.Outstanding(), held);
+            EXPECT_TRUE(service.Faults().empty()) << service.Report();
+        }
+        EXPECT_EQ(service.Outstanding(), 0) << service.Report();
+    }
+    EXPECT_GE(skip, 2); // at least one allocation of the copy failed
+}
+
 TEST_F(StockKeyAllocationTest, AssignmentThatRunsOutOfMemoryTakesNothingAway) {
     const long allocations = EveryAllocationFailing([this](CStockKey2& key) {
         CStockKey2 target;
