@@ -30,6 +30,24 @@ void RefreshNewStockKey(CUnusedStockKeyPool& store, const boost::shared_ptr<CSto
     }
 }
 
+// A new stock key bound to `symbolId`, or an empty pointer when none can be made.
+boost::shared_ptr<CStockKey2> BindStockKey(VUZorodir::IVUZorodir* service, const CString& symbolId,
+                                           bool createFlag) {
+    boost::shared_ptr<CStockKey2> stockKey;
+    try {
+        stockKey = boost::make_shared<CStockKey2>();
+    } catch (CException* exception) {
+        exception->Delete();
+        return boost::shared_ptr<CStockKey2>();
+    } catch (const std::bad_alloc&) {
+        // This platform's form of the memory exception.
+        return boost::shared_ptr<CStockKey2>();
+    }
+    if (!stockKey->Create(service, symbolId, createFlag))
+        return boost::shared_ptr<CStockKey2>();
+    return stockKey;
+}
+
 } // namespace
 
 // --- Construction, copying and the service ---
@@ -103,18 +121,7 @@ boost::shared_ptr<CStockKey2> CStockkeyPoolMgr2::CreateStockKey(const CString& s
     boost::shared_ptr<CStockKey2> stockKey = m_spUnusedPool->TakeStockKey(symbolId);
     if (stockKey)
         return stockKey;
-    try {
-        stockKey = boost::make_shared<CStockKey2>();
-    } catch (CException* exception) {
-        exception->Delete();
-        return boost::shared_ptr<CStockKey2>();
-    } catch (const std::bad_alloc&) {
-        // This platform's form of the memory exception.
-        return boost::shared_ptr<CStockKey2>();
-    }
-    if (!stockKey->Create(m_pService, symbolId, createFlag))
-        return boost::shared_ptr<CStockKey2>();
-    return stockKey;
+    return BindStockKey(m_pService, symbolId, createFlag);
 }
 
 // --- Single symbols ---
@@ -287,6 +294,12 @@ bool CStockkeyPoolMgr2::RenewPoolStockKey(const CString& symbolId) {
     // The entry itself, not its place in the index, which nothing keeps across a service call.
     CStockKeyProxy& entry = *(*found)->second;
     boost::shared_ptr<CStockKey2> stockKey = CreateStockKey(symbolId, true);
+    if (stockKey && stockKey == entry.GetStockKeyPtr()) {
+        // A manager sharing the entry stored the very stock key it holds: that is the one to
+        // replace. It stays where it was in the store, and a new one is bound.
+        m_spUnusedPool->PutBack(stockKey);
+        stockKey = BindStockKey(m_pService, symbolId, true);
+    }
     if (!stockKey)
         return false;
     RefreshNewStockKey(*m_spUnusedPool, stockKey);

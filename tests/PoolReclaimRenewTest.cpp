@@ -1,6 +1,7 @@
 // Reclamation moves every entry without uses into the unused store in symbol order;
 // renewal gives a registered entry a new stock key in place, binding the new one before the
 // former one goes, and keeps the entry's uses and keep flag.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,42 @@ TEST_F(PoolReclaimRenewTest, RenewalThroughACopyReachesTheSource) {
     EXPECT_NE(copy.GetPoolStockKey("A"), renewed);
     EXPECT_EQ(pool.GetPoolStockKey("A"), copy.GetPoolStockKey("A"));
     EXPECT_EQ(service.OutstandingNamed("key A"), 1);
+}
+
+// A manager sharing the entry stored its stock key while the entry still holds it: the
+// store's match is the stock key to be replaced, never its renewal. The entry gets a new
+// one, bound anew, and the store keeps what it held.
+TEST_F(PoolReclaimRenewTest, RenewalNeverTakesTheEntrysOwnStockKeyFromTheStore) {
+    struct Way {
+        const char* name;
+        std::function<bool(CStockkeyPoolMgr2&)> renew;
+    };
+    static const unsigned char listed[4 + 19] = {1, 0, 0, 0, 'A'};
+    const Way ways[] = {
+        {"RenewPoolStockKey", [](CStockkeyPoolMgr2& p) { return p.RenewPoolStockKey("A"); }},
+        {"message 2",
+         [](CStockkeyPoolMgr2& p) {
+             return p.DoZQSDataNotify(2, reinterpret_cast<LONG_PTR>(listed)) == 1;
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        CStockkeyPoolMgr2 a(4);
+        ASSERT_TRUE(a.Init(&service));
+        ASSERT_TRUE(a.AddPoolStockKey("A", false, false));
+        CStockkeyPoolMgr2 b(a);
+        ASSERT_TRUE(b.Init(&service));
+        CStockKey2* former = b.GetPoolStockKey("A");
+        ASSERT_TRUE(a.DelPoolStockKey("A")); // into the shared store; b's entry still has it
+        ASSERT_EQ(CPoolInspector(b).Unused(), std::vector<CStockKey2*>{former});
+        const long binds = service.Calls(zimem::Op::GetStockKey);
+
+        EXPECT_TRUE(way.renew(b));
+        EXPECT_NE(b.GetPoolStockKey("A"), former);
+        EXPECT_EQ(service.Calls(zimem::Op::GetStockKey), binds + 1);
+        EXPECT_EQ(CPoolInspector(b).Unused(), std::vector<CStockKey2*>{former});
+        EXPECT_EQ(service.OutstandingNamed("key A"), 2); // the stored one and the new one
+    }
 }
 
 // Binding succeeds even when the service gives no key, so renewal then leaves the entry with
