@@ -86,36 +86,46 @@ bool RefreshQuote(VUZorodir::IStockKey* key, VUZorodir::ISymbolQuote*& quote) {
     return quote->Update(kQuoteUpdateMode) != 0;
 }
 
+// Walks a table taken out of the stock key first, so that what a release calls back (a
+// getter, a copy) finds only what is still held; the emptied block goes back after, for
+// later subscriptions (nothing can subscribe from inside the walk).
+template <typename Table, typename Give> void GiveBackEach(Table& table, Give give) {
+    Table walked;
+    walked.Swap(table);
+    for (const auto& entry : walked)
+        give(entry);
+    walked.Clear();
+    if (table.empty())
+        table.Swap(walked);
+}
+
 // Gives back every reference a stock key holds (unless another copy still holds it):
-// ticks, K-line objects (each with the key's K-data reference), quote, key.
+// ticks, K-line objects (each with the key's K-data reference), quote, key. Each leaves the
+// stock key before it goes back.
 void ReleaseHeld(VUZorodir::IStockKey*& key, VUZorodir::ISymbolQuote*& quote,
                  CStockKeyData& keyData, const boost::shared_ptr<CSharedRefs>& sharedRefs) {
-    CStockKeyData::TickMap& ticks = keyData.GetTickMap();
-    for (const auto& tick : ticks) {
+    GiveBackEach(keyData.GetTickMap(), [&](const CStockKeyData::TickMap::Entry& tick) {
         if (IsLastHolder(sharedRefs, tick.second))
             tick.second->Release();
-    }
-    ticks.Clear();
-    CStockKeyData::KDataMap& kdata = keyData.GetKDataMap();
-    for (const auto& entry : kdata) {
+    });
+    GiveBackEach(keyData.GetKDataMap(), [&](const CStockKeyData::KDataMap::Entry& entry) {
         // A copy's RemoveRefKData may have given the K-data reference back already.
         bool kdataRefGone = false;
         if (sharedRefs && !sharedRefs->DropHolder(entry.second, &kdataRefGone))
-            continue;
+            return;
         entry.second->Release();
         if (key && !kdataRefGone)
             key->RemoveKDataRef(kKDataKind, entry.first);
-    }
-    kdata.Clear();
-    if (quote) {
-        if (IsLastHolder(sharedRefs, quote))
-            quote->Release();
+    });
+    if (VUZorodir::ISymbolQuote* held = quote) {
         quote = nullptr;
+        if (IsLastHolder(sharedRefs, held))
+            held->Release();
     }
-    if (key) {
-        if (IsLastHolder(sharedRefs, key))
-            key->Release();
+    if (VUZorodir::IStockKey* held = key) {
         key = nullptr;
+        if (IsLastHolder(sharedRefs, held))
+            held->Release();
     }
 }
 

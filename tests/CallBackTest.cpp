@@ -465,6 +465,72 @@ TEST_F(StockKeyCallBackTest, ChangesFromInsideAStockKeysCallAreRefused) {
     }
 }
 
+// What a release walk gives back is gone from the stock key before it goes: a getter or a
+// copy made from inside any release of the walk finds only what is still held, so nothing
+// is called after its release and nothing is given back twice.
+TEST_F(StockKeyCallBackTest, ReadsAndCopiesFromInsideAReleaseWalkFindOnlyWhatIsHeld) {
+    struct Walk {
+        const char* name;
+        std::function<void(std::unique_ptr<CStockKey2>&)> run;
+    };
+    const Walk walks[] = {
+        {"Release", [](std::unique_ptr<CStockKey2>& k) { k->Release(); }},
+        {"Create(B)", [this](std::unique_ptr<CStockKey2>& k) { k->Create(&service, "B", false); }},
+        {"assignment",
+         [](std::unique_ptr<CStockKey2>& k) {
+             CStockKey2 unbound;
+             *k = unbound;
+         }},
+        {"destruction", [](std::unique_ptr<CStockKey2>& k) { k.reset(); }},
+    };
+    // Reads everything a window reads; through GetKData, as a host does.
+    auto readAll = [](CStockKey2& k) {
+        k.GetTickField(1, 0, 0);
+        k.GetTickField(2, 0, 0);
+        for (int freq : {5, 15}) {
+            if (VUZorodir::ISymbolInstantKData* kdata = k.GetKData(freq))
+                kdata->FindIndex(0, 0);
+        }
+        k.GetField(1);
+        k.GetAttrField(110);
+    };
+    service.AddSymbol("B", "Beta", 2);
+    // The walk gives back ticks 1 and 2, K-lines 5 and 15, the quote and the key: six
+    // releases, and the probe runs inside each in turn.
+    for (const Walk& walk : walks) {
+        for (int release = 1; release <= 6; ++release) {
+            for (bool copying : {false, true}) {
+                SCOPED_TRACE(std::string(walk.name) + ", release " + std::to_string(release) +
+                             (copying ? ", a copy" : ", reads"));
+                std::unique_ptr<CStockKey2> key(new CStockKey2());
+                std::unique_ptr<CStockKey2> copy;
+                Subscribe(*key);
+                CStockKey2* raw = key.get();
+                int seen = 0;
+                service.CallBack(
+                    Op::Release,
+                    [&] {
+                        if (++seen != release)
+                            return;
+                        if (!copying)
+                            return readAll(*raw);
+                        copy.reset(new CStockKey2(*raw));
+                        readAll(*copy);
+                    },
+                    -1);
+                walk.run(key);
+                service.ClearCallBacks();
+                EXPECT_GE(seen, release);
+                if (copy)
+                    readAll(*copy);
+                copy.reset();
+                key.reset();
+                EXPECT_TRUE(service.Balanced()) << service.Report();
+            }
+        }
+    }
+}
+
 // A stock key that goes away gives back every reference once, even when the first release
 // calls back to unsubscribe what the walk has yet to reach.
 TEST_F(StockKeyCallBackTest, ChangesFromInsideTheDestructorsReleasesAreRefused) {
