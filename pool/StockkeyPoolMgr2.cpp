@@ -11,6 +11,7 @@
 #include "pool/StockKeyProxy.h"
 #include "pool/UnusedStockKeyPool.h"
 #include "stockkey/StockKey2.h"
+#include "stockkey/StockKeyCalls.h"
 
 namespace {
 
@@ -28,6 +29,20 @@ void RefreshNewStockKey(CUnusedStockKeyPool& store, const boost::shared_ptr<CSto
         store.PutBack(stockKey);
         throw;
     }
+}
+
+// Whether a stock key of the registry or the store has a call under way: letting them all
+// go would destroy it under that call.
+bool AnyStockKeyUnderWay(const CPoolRegistry& registry, const CUnusedStockKeyPool& store) {
+    for (const auto& entry : registry.Ordered()) {
+        if (CStockKeyCalls::UnderWay(entry.second->GetStockKey()))
+            return true;
+    }
+    for (const auto& stockKey : store.GetStockKeys()) {
+        if (CStockKeyCalls::UnderWay(stockKey.get()))
+            return true;
+    }
+    return false;
 }
 
 // A new stock key bound to `symbolId`, or an empty pointer when none can be made.
@@ -63,7 +78,8 @@ CStockkeyPoolMgr2::CStockkeyPoolMgr2(const CStockkeyPoolMgr2& other)
       m_mapQuoteList(other.m_mapQuoteList) {}
 
 CStockkeyPoolMgr2& CStockkeyPoolMgr2::operator=(const CStockkeyPoolMgr2& other) {
-    if (this == &other || UnderWay(*m_spUnusedPool))
+    if (this == &other || UnderWay(*m_spUnusedPool) ||
+        AnyStockKeyUnderWay(m_registry, *m_spUnusedPool))
         return *this;
     std::optional<CStockkeyPoolMgr2> former(std::in_place, other);
     // Not swap(): the copy shares the source's store, whose call may be under way (this is
@@ -167,7 +183,9 @@ bool CStockkeyPoolMgr2::DelPoolStockKey(const CString& symbolId) {
         return true;
     }
     // The last use of an entry made without keep. The stock key is released, when nobody
-    // holds it any more, only once the registry is consistent again.
+    // holds it any more, only once the registry is consistent again; never under its call.
+    if (CStockKeyCalls::UnderWay(entry.GetStockKey()))
+        return false;
     m_spUnusedPool->PutStockKey(entry.GetStockKeyPtr());
     entry.DropUse(); // managers copied from this one share the entry
     const boost::shared_ptr<CStockKey2> stockKey = m_registry.Erase(found);
@@ -255,7 +273,7 @@ void CStockkeyPoolMgr2::CheckStockkey(const CString& list, bool createFlag) {
 }
 
 void CStockkeyPoolMgr2::ClearPoolStockKey() {
-    if (UnderWay(*m_spUnusedPool))
+    if (UnderWay(*m_spUnusedPool) || AnyStockKeyUnderWay(m_registry, *m_spUnusedPool))
         return;
     CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     // The registry's stock keys, then the store's, each released once its map is empty, so
@@ -274,7 +292,8 @@ void CStockkeyPoolMgr2::ReclaimPoolStockKey() {
     CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     CPoolRegistry::Map& entries = m_registry.Ordered();
     for (auto entry = entries.begin(); entry != entries.end();) {
-        if (entry->second->m_nUseCount > 0) {
+        if (entry->second->m_nUseCount > 0 ||
+            CStockKeyCalls::UnderWay(entry->second->GetStockKey())) {
             ++entry;
             continue;
         }
@@ -293,6 +312,8 @@ bool CStockkeyPoolMgr2::RenewPoolStockKey(const CString& symbolId) {
         return false;
     // The entry itself, not its place in the index, which nothing keeps across a service call.
     CStockKeyProxy& entry = *(*found)->second;
+    if (CStockKeyCalls::UnderWay(entry.GetStockKey()))
+        return false; // it would be destroyed under its call
     boost::shared_ptr<CStockKey2> stockKey = CreateStockKey(symbolId, true);
     if (stockKey && stockKey == entry.GetStockKeyPtr()) {
         // A manager sharing the entry stored the very stock key it holds: that is the one to

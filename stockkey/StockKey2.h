@@ -127,4 +127,7 @@ private:
     mutable boost::shared_ptr<CSharedRefs> m_spSharedRefs;
     // This stock key's calls that are under way (more than one only from inside a call).
     int m_nCallsUnderWay;
+
+    // The pool asks whether a call is under way before it lets a stock key go.
+    friend class CStockKeyCalls;
 };

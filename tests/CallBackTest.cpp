@@ -531,6 +531,101 @@ TEST_F(StockKeyCallBackTest, ReadsAndCopiesFromInsideAReleaseWalkFindOnlyWhatIsH
     }
 }
 
+// A pool change that would let go of a stock key whose own call is under way (the host
+// called the pool from a callback under that call) is refused: the stock key would be
+// destroyed under its call. Each change works once the call is over.
+TEST_F(StockKeyCallBackTest, PoolChangesThatWouldLetGoOfAStockKeyUnderItsCallAreRefused) {
+    struct Outer {
+        const char* name;
+        Op op;
+        std::function<void(CStockKey2&)> call;
+    };
+    VUZorodir::RTDataArgs records[2] = {{1, 59900, 12}, {2, 59900, 12}};
+    const Outer outers[] = {
+        {"OnSymbolTickNotify", Op::Update,
+         [&](CStockKey2& k) {
+             std::vector<VUZorodir::RTDataArgs*> applied;
+             k.OnSymbolTickNotify(records, 2, applied);
+         }},
+        {"OnSymbolSunriseNotify", Op::OnSunrise, [](CStockKey2& k) { k.OnSymbolSunriseNotify(); }},
+        {"OnHistDataChangeNotify", Op::UpdateHist,
+         [](CStockKey2& k) {
+             int index1 = 0, index2 = 0;
+             k.OnHistDataChangeNotify(5, 1, 2, 3, 4, 5, 6, index1, index2);
+         }},
+        {"OnMinDataNotify", Op::OnMinData, [](CStockKey2& k) { k.OnMinDataNotify(); }},
+    };
+    static const unsigned char listed[4 + 19] = {1, 0, 0, 0, 'A'};
+    static const std::int16_t group = 7;
+    struct Change {
+        const char* name;
+        std::function<bool(CStockkeyPoolMgr2&)> call; // true when it took effect
+        bool kept = false; // the entry made with keep, its use given back
+    };
+    const Change changes[] = {
+        {"message 2",
+         [](CStockkeyPoolMgr2& p) {
+             CStockKey2* before = p.GetPoolStockKey("A");
+             p.DoZQSDataNotify(2, reinterpret_cast<LONG_PTR>(listed));
+             return p.GetPoolStockKey("A") != before;
+         }},
+        {"message 1",
+         [](CStockkeyPoolMgr2& p) {
+             CStockKey2* before = p.GetPoolStockKey("A");
+             p.DoZQSDataNotify(1, reinterpret_cast<LONG_PTR>(&group));
+             return p.GetPoolStockKey("A") != before;
+         }},
+        {"RenewPoolStockKey", [](CStockkeyPoolMgr2& p) { return p.RenewPoolStockKey("A"); }},
+        {"DelPoolStockKey",
+         [](CStockkeyPoolMgr2& p) { return p.DelPoolStockKey("A") && !p.GetPoolStockKey("A"); }},
+        {"ClearPoolStockKey",
+         [](CStockkeyPoolMgr2& p) {
+             p.ClearPoolStockKey();
+             return !p.GetPoolStockKey("A");
+         }},
+        {"ReclaimPoolStockKey",
+         [](CStockkeyPoolMgr2& p) {
+             p.ReclaimPoolStockKey();
+             return !p.GetPoolStockKey("A");
+         },
+         true},
+        {"assignment",
+         [](CStockkeyPoolMgr2& p) {
+             CStockkeyPoolMgr2 empty(0);
+             p = empty;
+             return !p.GetPoolStockKey("A");
+         }},
+    };
+    service.Symbol("A").attr.nAttr112 = group;
+    for (const Outer& outer : outers) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(outer.name) + ", " + change.name);
+            CStockkeyPoolMgr2 pool(0); // keeps nothing: what it lets go is destroyed
+            ASSERT_TRUE(pool.Init(&service));
+            ASSERT_TRUE(pool.AddPoolStockKey("A", change.kept, false));
+            if (change.kept) {
+                ASSERT_TRUE(pool.DelPoolStockKey("A")); // stays registered, for a reclaim
+            }
+            CStockKey2* key = pool.GetPoolStockKey("A");
+            ASSERT_TRUE(key->RefTickID(1));
+            ASSERT_TRUE(key->RefTickID(2));
+            ASSERT_TRUE(key->AddRefKData(5));
+            bool tookEffect = true;
+            service.CallBack(
+                outer.op, [&] { tookEffect = change.call(pool); }, 1, "A");
+            outer.call(*key);
+            EXPECT_FALSE(tookEffect);
+            EXPECT_EQ(pool.GetPoolStockKey("A"), key);
+            EXPECT_TRUE(service.Faults().empty()) << service.Report();
+            service.ClearCallBacks();
+            ASSERT_TRUE(key->UnrefTickID(1));
+            ASSERT_TRUE(key->UnrefTickID(2));
+            ASSERT_TRUE(key->RemoveRefKData(5));
+            EXPECT_TRUE(change.call(pool)); // the call is over
+        }
+    }
+}
+
 // A stock key that goes away gives back every reference once, even when the first release
 // calls back to unsubscribe what the walk has yet to reach.
 TEST_F(StockKeyCallBackTest, ChangesFromInsideTheDestructorsReleasesAreRefused) {
