@@ -28,7 +28,7 @@ foreach(folder platform service stockkey pool proxy memservice)
     PATTERN "MemObjects.h" EXCLUDE
     # The library's own call guards, which no public header includes.
     PATTERN "CallTrace.h" EXCLUDE
-    PATTERN "PoolCall.h" EXCLUDE
+    PATTERN "CallGuard.h" EXCLUDE
     PATTERN "StockKeyCalls.h" EXCLUDE)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/ziDadazAru2.h

@@ -1,19 +1,28 @@
-// CCallTrace: in a debug build, the library's calls under way on this thread, innermost
-// first, each with the object it is a call of and its name; a release build keeps nothing
-// and costs nothing. It turns a host's contract violation, destroying a stock key or a pool
-// manager from inside one of its own calls (from a service callback under it), into a stop
-// with a message naming the call, where the call would otherwise go on in freed memory.
+// CCallTrace: in a debug build, the library's calls under way, each with the object it is a
+// call of, the object whose calls must come from one thread at a time (its sequence: a stock
+// key itself, or the unused store that a manager shares with its copies) and its name; a
+// release build keeps nothing and costs nothing. It turns two of a host's contract
+// violations into a stop with a message naming the calls, where the call would otherwise go
+// on in freed or torn memory:
+// - destroying a stock key or a pool manager from inside one of its own calls (from a
+//   service callback under it);
+// - calling one sequence from two threads at once (two calls that overlap).
 // Internal to the library: not installed.
 #pragma once
+
+#if !defined(NDEBUG)
+#include <thread>
+#endif
 
 class CCallTrace {
 public:
 #if defined(NDEBUG)
-    CCallTrace(const void*, const char*) noexcept {}
+    CCallTrace(const void*, const void*, const char*) noexcept {}
     static void ExpectNoCallOf(const void*, const char*) noexcept {}
 #else
-    // Marks `call` of `object` under way until the trace goes.
-    CCallTrace(const void* object, const char* call) noexcept;
+    // Marks `call` of `object` under way until the trace goes; stops the process when a
+    // call of the same `sequence` is under way on another thread.
+    CCallTrace(const void* object, const void* sequence, const char* call) noexcept;
     ~CCallTrace();
     // Stops the process, naming the call, when `object` has a call under way on this
     // thread; `destroyed` names what is being destroyed.
@@ -25,7 +34,8 @@ public:
 #if !defined(NDEBUG)
 private:
     const void* m_pObject;
+    const void* m_pSequence;
     const char* m_pszCall;
-    CCallTrace* m_pOuter;
+    CCallTrace* m_pOuter; // the next call out on this thread
 #endif
 };

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pool/PoolCall.h"
+#include "platform/CallGuard.h"
 #include "pool/StockkeyPoolMgr2.h"
 #include "pool/TextSet.h"
 #include "pool/UnusedStockKeyPool.h"
@@ -15,7 +15,7 @@ const int kProxyMode = 1;
 // Takes one use of each symbol; true when every use was taken. When memory runs out
 // partway, gives back the uses it took and passes the exception on. `taken` has one slot
 // per symbol, made before the caller's call that cannot be taken back.
-bool TakeUses(CStockkeyPoolMgr2& pool, CPoolCall& call, const std::vector<CString>& tokens,
+bool TakeUses(CStockkeyPoolMgr2& pool, CCallGuard& call, const std::vector<CString>& tokens,
               bool keep, bool createFlag, std::vector<char>& taken) {
     bool all = true;
     std::size_t next = 0;
@@ -40,9 +40,11 @@ bool TakeUses(CStockkeyPoolMgr2& pool, CPoolCall& call, const std::vector<CStrin
 } // namespace
 
 bool CStockkeyPoolMgr2::AddPoolStockKeys(const CString& list, bool keep) {
-    if (!m_pService || m_spUnusedPool->CallsUnderWay() != 0)
+    if (!m_pService)
         return false;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    if (call.Refused())
+        return false;
     const std::vector<CString> tokens = GetTokens(list, ',');
     std::vector<char> taken(tokens.size(), 0);
     const DWORD number = ZQAddQuote(list, 1, kProxyMode);
@@ -60,9 +62,11 @@ bool CStockkeyPoolMgr2::UpdatePoolStockKeys(const CString&, bool) {
 
 DWORD CStockkeyPoolMgr2::AddQuoteListWithData(const CString& list, bool proxyFlag,
                                               bool createFlag) {
-    if (!m_pService || m_spUnusedPool->CallsUnderWay() != 0)
+    if (!m_pService)
         return 0;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    if (call.Refused())
+        return 0;
     // Whatever can run out of memory comes before the proxy registers the list: its
     // symbols, and the node that will remember it.
     const std::vector<CString> tokens = GetTokens(list, ',');
@@ -87,9 +91,11 @@ DWORD CStockkeyPoolMgr2::AddQuoteListWithData(const CString& list, bool proxyFla
 
 bool CStockkeyPoolMgr2::UpdateQuoteListWithData(DWORD number, const CString& list, bool proxyFlag,
                                                 bool createFlag) {
-    if (!m_pService || m_spUnusedPool->CallsUnderWay() != 0)
+    if (!m_pService)
         return false;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    if (call.Refused())
+        return false;
     auto stored = m_mapQuoteList.find(number);
     if (stored == m_mapQuoteList.end())
         return false;
@@ -130,9 +136,9 @@ bool CStockkeyPoolMgr2::UpdateQuoteListWithData(DWORD number, const CString& lis
 }
 
 bool CStockkeyPoolMgr2::RemoveQuoteListWithData(DWORD number) {
-    if (m_spUnusedPool->CallsUnderWay() != 0)
+    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    if (call.Refused())
         return false;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     auto stored = m_mapQuoteList.find(number);
     if (stored == m_mapQuoteList.end())
         return false;

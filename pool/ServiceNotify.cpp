@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "pool/PoolCall.h"
+#include "platform/CallGuard.h"
 #include "pool/StockKeyProxy.h"
 #include "pool/StockkeyPoolMgr2.h"
 #include "pool/UnusedStockKeyPool.h"
@@ -19,12 +19,13 @@ const int kListedStride = 19;
 } // namespace
 
 LONG CStockkeyPoolMgr2::DoZQSDataNotify(UINT message, LONG_PTR data) {
-    if ((message != kRenewByAttribute && message != kRenewListed) || data == 0 ||
-        m_spUnusedPool->CallsUnderWay() != 0)
+    if ((message != kRenewByAttribute && message != kRenewListed) || data == 0)
         return 0;
     // While it walks, nothing called back from the service can change the registry; the
     // renewals it makes itself change a stock key, never an entry.
-    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    if (call.Refused())
+        return 0;
     // The payload is unaligned little-endian bytes: read it byte-wise.
     const unsigned char* payload = reinterpret_cast<const unsigned char*>(data);
     if (message == kRenewByAttribute) {

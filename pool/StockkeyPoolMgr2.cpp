@@ -5,19 +5,15 @@
 
 #include <boost/make_shared.hpp>
 
+#include "platform/CallGuard.h"
 #include "platform/Exception.h"
 #include "pool/FieldText.h"
-#include "pool/PoolCall.h"
 #include "pool/StockKeyProxy.h"
 #include "pool/UnusedStockKeyPool.h"
 #include "stockkey/StockKey2.h"
 #include "stockkey/StockKeyCalls.h"
 
 namespace {
-
-bool UnderWay(CUnusedStockKeyPool& store) {
-    return store.CallsUnderWay() != 0;
-}
 
 // Refreshes the quote of a stock key just made or taken from the store; when that runs out
 // of memory, a stock key from the store goes back where it was, so that the failed call
@@ -78,9 +74,13 @@ CStockkeyPoolMgr2::CStockkeyPoolMgr2(const CStockkeyPoolMgr2& other)
       m_mapQuoteList(other.m_mapQuoteList) {}
 
 CStockkeyPoolMgr2& CStockkeyPoolMgr2::operator=(const CStockkeyPoolMgr2& other) {
-    if (this == &other || UnderWay(*m_spUnusedPool) ||
-        AnyStockKeyUnderWay(m_registry, *m_spUnusedPool))
+    if (this == &other)
         return *this;
+    {
+        CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+        if (call.Refused() || AnyStockKeyUnderWay(m_registry, *m_spUnusedPool))
+            return *this;
+    }
     std::optional<CStockkeyPoolMgr2> former(std::in_place, other);
     // Not swap(): the copy shares the source's store, whose call may be under way (this is
     // then called from inside it), and taking the copy's parts changes nothing of the
@@ -90,13 +90,16 @@ CStockkeyPoolMgr2& CStockkeyPoolMgr2::operator=(const CStockkeyPoolMgr2& other) 
     m_mapQuoteList.swap(former->m_mapQuoteList);
     // The former parts go while this manager, with its new ones, is marked: what their
     // releases call back is refused as from inside any other call.
-    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     former.reset();
     return *this;
 }
 
 void CStockkeyPoolMgr2::swap(CStockkeyPoolMgr2& other) {
-    if (UnderWay(*m_spUnusedPool) || UnderWay(*other.m_spUnusedPool))
+    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    // The other's calls count in its store, when it has one of its own.
+    if (call.Refused() ||
+        (other.m_spUnusedPool != m_spUnusedPool && other.m_spUnusedPool->CallsUnderWay() != 0))
         return;
     m_registry.Swap(other.m_registry);
     m_spUnusedPool.swap(other.m_spUnusedPool);
@@ -107,7 +110,7 @@ CStockkeyPoolMgr2::~CStockkeyPoolMgr2() {
     CCallTrace::ExpectNoCallOf(this, "a CStockkeyPoolMgr2");
     // The store first, then the registry, each emptied before its stock keys are released,
     // so that what their releases call back finds this manager refusing, never half gone.
-    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     if (m_spUnusedPool.use_count() == 1)
         m_spUnusedPool->Clear();
     CPoolRegistry::Map entries;
@@ -143,9 +146,11 @@ boost::shared_ptr<CStockKey2> CStockkeyPoolMgr2::CreateStockKey(const CString& s
 // --- Single symbols ---
 
 bool CStockkeyPoolMgr2::AddPoolStockKey(const CString& symbolId, bool keep, bool createFlag) {
-    if (symbolId.IsEmpty() || !m_pService || UnderWay(*m_spUnusedPool))
+    if (symbolId.IsEmpty() || !m_pService)
         return false;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    if (call.Refused())
+        return false;
     if (const CPoolRegistry::Entry* found = m_registry.Find(symbolId)) {
         CStockKeyProxy& entry = *(*found)->second;
         // Refreshed first: a quote bound now may run out of memory, and the use is not
@@ -170,9 +175,11 @@ bool CStockkeyPoolMgr2::AddPoolStockKey(const CString& symbolId, bool keep, bool
 }
 
 bool CStockkeyPoolMgr2::DelPoolStockKey(const CString& symbolId) {
-    if (symbolId.IsEmpty() || UnderWay(*m_spUnusedPool))
+    if (symbolId.IsEmpty())
         return false;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    if (call.Refused())
+        return false;
     const CPoolRegistry::Entry* indexed = m_registry.Find(symbolId);
     if (!indexed)
         return true;
@@ -193,11 +200,13 @@ bool CStockkeyPoolMgr2::DelPoolStockKey(const CString& symbolId) {
 }
 
 bool CStockkeyPoolMgr2::DelPoolStockKey(CStockKey2* stockKey) {
-    if (!stockKey || UnderWay(*m_spUnusedPool))
+    if (!stockKey)
         return false;
     CString symbolId;
     {
-        CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+        CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+        if (call.Refused())
+            return false;
         symbolId = stockKey->GetAttrFieldString(1, 7, -1);
     }
     return DelPoolStockKey(symbolId);
@@ -212,7 +221,7 @@ CStockKey2* CStockkeyPoolMgr2::GetPoolStockKey(const CString& symbolId) const {
 
 CStockKey2* CStockkeyPoolMgr2::Search(const CString& attrText) const {
     // Marked, so that nothing called back from a GetAttr can change the registry it walks.
-    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     auto matches = [&attrText](const CStockKeyProxy& entry) {
         return AttrFieldEquals(entry.GetStockKey()->GetAttr(), &VUZorodir::StockAttr::szText2,
                                attrText);
@@ -234,7 +243,7 @@ CStockKey2* CStockkeyPoolMgr2::Search(const CString& attrText) const {
 LONG CStockkeyPoolMgr2::UseCount(CStockKey2* stockKey) const {
     if (!stockKey)
         return 0;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     CString symbolId = stockKey->GetAttrFieldString(1, 7, -1);
     if (symbolId.IsEmpty())
         return 0;
@@ -263,9 +272,11 @@ std::vector<CString> CStockkeyPoolMgr2::GetTokens(const CString& text, char sepa
 }
 
 void CStockkeyPoolMgr2::CheckStockkey(const CString& list, bool createFlag) {
-    if (!m_pService || UnderWay(*m_spUnusedPool))
+    if (!m_pService)
         return;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    if (call.Refused())
+        return;
     for (const CString& token : GetTokens(list, ',')) {
         if (!GetPoolStockKey(token))
             call.Nested([&] { return AddPoolStockKey(token, false, createFlag); });
@@ -273,9 +284,9 @@ void CStockkeyPoolMgr2::CheckStockkey(const CString& list, bool createFlag) {
 }
 
 void CStockkeyPoolMgr2::ClearPoolStockKey() {
-    if (UnderWay(*m_spUnusedPool) || AnyStockKeyUnderWay(m_registry, *m_spUnusedPool))
+    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    if (call.Refused() || AnyStockKeyUnderWay(m_registry, *m_spUnusedPool))
         return;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     // The registry's stock keys, then the store's, each released once its map is empty, so
     // that what their releases call back sees it so.
     CPoolRegistry::Map entries;
@@ -287,9 +298,9 @@ void CStockkeyPoolMgr2::ClearPoolStockKey() {
 // --- Reclamation, renewal and the unused store's maximum ---
 
 void CStockkeyPoolMgr2::ReclaimPoolStockKey() {
-    if (UnderWay(*m_spUnusedPool))
+    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    if (call.Refused())
         return;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     CPoolRegistry::Map& entries = m_registry.Ordered();
     for (auto entry = entries.begin(); entry != entries.end();) {
         if (entry->second->m_nUseCount > 0 ||
@@ -304,9 +315,11 @@ void CStockkeyPoolMgr2::ReclaimPoolStockKey() {
 }
 
 bool CStockkeyPoolMgr2::RenewPoolStockKey(const CString& symbolId) {
-    if (!m_pService || UnderWay(*m_spUnusedPool))
+    if (!m_pService)
         return false;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    if (call.Refused())
+        return false;
     const CPoolRegistry::Entry* found = m_registry.Find(symbolId);
     if (!found)
         return false;
@@ -329,9 +342,9 @@ bool CStockkeyPoolMgr2::RenewPoolStockKey(const CString& symbolId) {
 }
 
 void CStockkeyPoolMgr2::SetMaxUnusedPoolSize(int maxSize) {
-    if (UnderWay(*m_spUnusedPool))
+    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    if (call.Refused())
         return;
-    CPoolCall call(m_spUnusedPool->CallsUnderWay(), this, __func__);
     m_spUnusedPool->SetMaxSize(maxSize);
 }
 

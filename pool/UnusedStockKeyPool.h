@@ -10,7 +10,7 @@
 // consistent again. PutStockKey, TakeStockKey, SetMaxSize and Clear change the contents; the
 // store calls the service only to read identifiers.
 //
-// It also keeps the count of calls under way of the managers that share it (see CPoolCall).
+// It also keeps the count of calls under way of the managers that share it (CCallGuard).
 #pragma once
 
 #include <vector>
@@ -58,5 +58,8 @@ private:
     int m_nMaxSize;
     const CStockKey2* m_pLastTaken; // and where it was
     std::size_t m_nLastTakenAt;
+    // The calls under way of every manager that shares this store. Here, not in a manager:
+    // the store is the one object that copies of a manager share with it (the entries
+    // too), so a call of any of them refuses changes made through all of them.
     int m_nCallsUnderWay;
 };

@@ -4,7 +4,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "platform/CallTrace.h"
+#include "platform/CallGuard.h"
 #include "stockkey/SharedRefs.h"
 
 using VUZorodir::IFormatHelper;
@@ -26,23 +26,6 @@ const int kText2Width = sizeof(StockAttr::szText2);
 bool IsLastHolder(const boost::shared_ptr<CSharedRefs>& sharedRefs, const void* object) {
     return !sharedRefs || sharedRefs->DropHolder(object);
 }
-
-// Marks one of a stock key's calls under way for as long as it lives (and, in a debug
-// build, which call it is).
-class CallUnderWay {
-public:
-    CallUnderWay(int& calls, const CStockKey2* key, const char* name) noexcept
-        : m_calls(calls), m_trace(key, name) {
-        ++m_calls;
-    }
-    ~CallUnderWay() { --m_calls; }
-    CallUnderWay(const CallUnderWay&) = delete;
-    CallUnderWay& operator=(const CallUnderWay&) = delete;
-
-private:
-    int& m_calls;
-    CCallTrace m_trace;
-};
 
 // A text field of the attribute record, read no further than its width.
 CString FieldText(const char* field, int width) {
@@ -183,11 +166,16 @@ CStockKey2::CStockKey2(const CStockKey2& other)
 }
 
 CStockKey2& CStockKey2::operator=(const CStockKey2& other) {
-    if (this == &other || m_nCallsUnderWay)
+    if (this == &other)
         return *this;
+    {
+        CCallGuard call(m_nCallsUnderWay, this, __func__);
+        if (call.Refused())
+            return *this;
+    }
     CStockKey2 copy(other);
     {
-        CallUnderWay call(m_nCallsUnderWay, this, __func__);
+        CCallGuard call(m_nCallsUnderWay, this, __func__);
         ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
     }
     std::swap(m_pStockKey, copy.m_pStockKey);
@@ -201,7 +189,7 @@ CStockKey2::~CStockKey2() {
     CCallTrace::ExpectNoCallOf(this, "a CStockKey2");
     // Marked like any release, so that what the service calls back from inside it is
     // refused rather than change the tables that the release walks.
-    CallUnderWay call(m_nCallsUnderWay, this, __func__);
+    CCallGuard call(m_nCallsUnderWay, this, __func__);
     ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
 }
 
@@ -210,9 +198,11 @@ CStockKey2* CStockKey2::Create(VUZorodir::IStockKey* key) {
 }
 
 bool CStockKey2::Create(VUZorodir::IVUZorodir* service, const CString& symbol, bool) {
-    if (!service || m_nCallsUnderWay)
+    if (!service)
         return false;
-    CallUnderWay call(m_nCallsUnderWay, this, __func__);
+    CCallGuard call(m_nCallsUnderWay, this, __func__);
+    if (call.Refused())
+        return false;
     // Rebinding must not leak what an earlier binding took.
     ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
     m_pStockKey = service->GetStockKey(symbol);
@@ -220,9 +210,9 @@ bool CStockKey2::Create(VUZorodir::IVUZorodir* service, const CString& symbol, b
 }
 
 bool CStockKey2::UpdateQuote() {
-    if (m_nCallsUnderWay)
+    CCallGuard call(m_nCallsUnderWay, this, __func__);
+    if (call.Refused())
         return false;
-    CallUnderWay call(m_nCallsUnderWay, this, __func__);
     return RefreshQuote(m_pStockKey, m_pQuote);
 }
 
@@ -233,9 +223,9 @@ bool CStockKey2::IsMyID(const CString& id) {
 }
 
 void CStockKey2::Release() {
-    if (m_nCallsUnderWay)
+    CCallGuard call(m_nCallsUnderWay, this, __func__);
+    if (call.Refused())
         return;
-    CallUnderWay call(m_nCallsUnderWay, this, __func__);
     ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
 }
 
@@ -378,9 +368,9 @@ bool CStockKey2::IsPricelegal(LONG price) {
 // --- Tick subscriptions ---
 
 bool CStockKey2::RefTickID(int tickId) {
-    if (m_nCallsUnderWay)
+    CCallGuard call(m_nCallsUnderWay, this, __func__);
+    if (call.Refused())
         return false;
-    CallUnderWay call(m_nCallsUnderWay, this, __func__);
     if (!m_pStockKey)
         return false;
     m_keyData.GetTickMap().MakeRoom();
@@ -401,9 +391,9 @@ bool CStockKey2::RefTickID(int tickId) {
 }
 
 bool CStockKey2::UnrefTickID(int tickId) {
-    if (m_nCallsUnderWay)
+    CCallGuard call(m_nCallsUnderWay, this, __func__);
+    if (call.Refused())
         return false;
-    CallUnderWay call(m_nCallsUnderWay, this, __func__);
     if (!m_pStockKey || !m_pStockKey->RemoveTickRef(tickId))
         return false;
     // Out of the table before it is given back, so that nothing reaches it after.
@@ -471,9 +461,11 @@ int CStockKey2::GetTickSize(int tickId) {
 
 bool CStockKey2::OnSymbolTickNotify(RTDataArgs* records, int count,
                                     std::vector<RTDataArgs*>& appliedRecords) {
-    if (!records || m_nCallsUnderWay)
+    if (!records)
         return false;
-    CallUnderWay call(m_nCallsUnderWay, this, __func__);
+    CCallGuard call(m_nCallsUnderWay, this, __func__);
+    if (call.Refused())
+        return false;
     const CStockKeyData::TickMap& ticks = m_keyData.GetTickMap();
     for (RTDataArgs* record = records; record < records + (count > 0 ? count : 0); ++record) {
         ISymbolTick* tick = ticks.Find(record->nTickID);
@@ -490,12 +482,14 @@ bool CStockKey2::OnSymbolTickNotify(RTDataArgs* records, int count,
 
 bool CStockKey2::OnSymbolTickListNotify(RTDataArgs* record,
                                         std::vector<RTDataArgs*>& appliedRecords) {
-    if (!record || m_nCallsUnderWay)
+    if (!record)
         return false;
     ISymbolTick* tick = m_keyData.GetTickMap().Find(record->nTickID);
     if (!tick)
         return false;
-    CallUnderWay call(m_nCallsUnderWay, this, __func__);
+    CCallGuard call(m_nCallsUnderWay, this, __func__);
+    if (call.Refused())
+        return false;
     tick->Update(record->nValue1, record->nValue2);
     if (record->nTickID == 1)
         FeedKData(m_keyData.GetKDataMap(), record->nValue1, record->nValue2);
@@ -514,9 +508,9 @@ bool CStockKey2::UpdateTick(int tickId, int value1, int value2) {
 // --- K-line references and symbol notifications ---
 
 bool CStockKey2::AddRefKData(int freq) {
-    if (m_nCallsUnderWay)
+    CCallGuard call(m_nCallsUnderWay, this, __func__);
+    if (call.Refused())
         return false;
-    CallUnderWay call(m_nCallsUnderWay, this, __func__);
     if (!m_pStockKey)
         return false;
     m_keyData.GetKDataMap().MakeRoom();
@@ -548,9 +542,9 @@ ISymbolInstantKData* CStockKey2::GetKData(int freq) {
 }
 
 bool CStockKey2::RemoveRefKData(int freq) {
-    if (m_nCallsUnderWay)
+    CCallGuard call(m_nCallsUnderWay, this, __func__);
+    if (call.Refused())
         return false;
-    CallUnderWay call(m_nCallsUnderWay, this, __func__);
     if (!m_pStockKey || !m_pStockKey->RemoveKDataRef(kKDataKind, freq))
         return false;
     // The service has accepted: from here on nothing may fail, so nothing allocates.
@@ -585,12 +579,12 @@ bool CStockKey2::UpdateHistK(LONG hist1, LONG hist2, int hist3, int hist4, LONG 
 bool CStockKey2::OnHistDataChangeNotify(int freq, LONG hist1, LONG hist2, LONG lookupValue,
                                         int hist3, int hist4, LONG hist5, int& index1,
                                         int& index2) {
-    if (m_nCallsUnderWay)
-        return false;
     ISymbolInstantKData* kdata = m_keyData.GetKDataMap().Find(freq);
     if (!kdata)
         return false;
-    CallUnderWay call(m_nCallsUnderWay, this, __func__);
+    CCallGuard call(m_nCallsUnderWay, this, __func__);
+    if (call.Refused())
+        return false;
     kdata->UpdateHist(static_cast<std::int32_t>(hist1), static_cast<std::int32_t>(hist2), hist3,
                       hist4, static_cast<std::int32_t>(hist5));
     index1 = kdata->FindIndex(static_cast<std::int32_t>(hist2), -1);
@@ -599,18 +593,18 @@ bool CStockKey2::OnHistDataChangeNotify(int freq, LONG hist1, LONG hist2, LONG l
 }
 
 bool CStockKey2::OnMinDataNotify() {
-    if (m_nCallsUnderWay)
+    CCallGuard call(m_nCallsUnderWay, this, __func__);
+    if (call.Refused())
         return false;
-    CallUnderWay call(m_nCallsUnderWay, this, __func__);
     for (const auto& entry : m_keyData.GetKDataMap())
         entry.second->OnMinData();
     return true;
 }
 
 bool CStockKey2::OnSymbolSunriseNotify() {
-    if (m_nCallsUnderWay)
+    CCallGuard call(m_nCallsUnderWay, this, __func__);
+    if (call.Refused())
         return false;
-    CallUnderWay call(m_nCallsUnderWay, this, __func__);
     for (const auto& entry : m_keyData.GetKDataMap())
         entry.second->OnSunrise();
     return RefreshQuote(m_pStockKey, m_pQuote);

@@ -358,7 +358,7 @@ bool CPoolModel::RemoveRefKData(KeyModel& key, int freq, bool done) {
 
 // --- Single symbols ---
 
-int CPoolModel::CreateStockKey(int slot, const std::string& symbol) {
+int CPoolModel::CreateStockKey(int slot, const std::string& symbol, int replacing) {
     const ManagerModel& manager = *m_aManagers[slot];
     if (symbol.empty() || manager.nService == 0)
         return kNoKey;
@@ -366,6 +366,8 @@ int CPoolModel::CreateStockKey(int slot, const std::string& symbol) {
     for (auto stored = store.vecKeys.begin(); stored != store.vecKeys.end(); ++stored) {
         if (AttrText(Key(*stored), 1, 8) == symbol) {
             const int key = *stored;
+            if (key == replacing)
+                break; // the store keeps it, and a new one is bound
             store.vecKeys.erase(stored);
             return key;
         }
@@ -512,10 +514,11 @@ bool CPoolModel::RenewPoolStockKey(int slot, const std::string& symbol) {
         return false;
     if (FailHere()) // binding or refreshing the new stock key: the entry is unchanged
         throw ModelOutOfMemory();
-    const int key = CreateStockKey(slot, symbol);
+    EntryModel& entry = m_mapEntries.at(found->second);
+    const int key = CreateStockKey(slot, symbol, entry.nKey);
     if (key == kNoKey)
         return false;
-    m_mapEntries.at(found->second).nKey = key;
+    entry.nKey = key;
     return true;
 }
 

@@ -228,7 +228,8 @@ private:
         return service == 1 ? *m_pMarket1 : *m_pMarket2;
     }
     bool FailHere() { return m_nFailPoints++ == m_faults.nFailPoint; }
-    int CreateStockKey(int slot, const std::string& symbol);
+    // `replacing`: the stock key a renewal replaces, which the store's match never is.
+    int CreateStockKey(int slot, const std::string& symbol, int replacing = kNoKey);
     void PutStockKey(StoreModel& store, int key);
     void EnsureEntries(int slot, const std::vector<std::string>& tokens);
     void Collect();
