@@ -93,6 +93,17 @@ public:
         m_layout.Reserve(TextBox(x, y, text, size, anchor));
         Emit(x, y, text, anchor, style, size);
     }
+    // A text read upwards, centred on (x, y) with its baseline on x: its box is the level
+    // one's turned a quarter, so the ascent lies to the left.
+    void TurnedText(double x, double y, const std::string& text) {
+        const LabelBox level = TextBox(x, y, text, kFont, Anchor::Middle);
+        m_layout.Reserve(LabelBox{x + (level.dTop - y), y - (level.dRight - x),
+                                  x + (level.dBottom - y), y - (level.dLeft - x)});
+        fmt::format_to(m_svg,
+                       "<text transform=\"translate({:.1f} {:.1f}) rotate(-90)\" "
+                       "text-anchor=\"middle\">{}</text>\n",
+                       x, y, Escaped(text));
+    }
     // Places a label at the first free candidate.
     void Label(const std::vector<CLabelLayout::Candidate>& candidates, const std::string& text,
                Anchor anchor, const std::string& style) {
@@ -135,11 +146,9 @@ void Panel(CWriter& w, const PanelFrame& f, const std::string& title) {
         w.Text(f.dLeft - 8, y + kFont / 3, Number(value), Anchor::End);
     }
     w.Raw("<line x1=\"{0}\" y1=\"{1}\" x2=\"{0}\" y2=\"{2}\" stroke=\"#333\"/>\n"
-          "<line x1=\"{0}\" y1=\"{2}\" x2=\"{3}\" y2=\"{2}\" stroke=\"#333\"/>\n"
-          "<text transform=\"translate(18 {4:.1f}) rotate(-90)\" text-anchor=\"middle\">{5}"
-          "</text>\n",
-          f.dLeft, f.dTop, f.dTop + f.dHeight, kWidth - kRight, f.dTop + f.dHeight / 2,
-          Escaped(title));
+          "<line x1=\"{0}\" y1=\"{2}\" x2=\"{3}\" y2=\"{2}\" stroke=\"#333\"/>\n",
+          f.dLeft, f.dTop, f.dTop + f.dHeight, kWidth - kRight);
+    w.TurnedText(18, f.dTop + f.dHeight / 2, title);
 }
 
 } // namespace
@@ -222,8 +231,6 @@ std::string CSweepChart::Svg() const {
     std::string body;
     CLabelLayout layout;
     CWriter w(body, layout);
-    // The rotated axis titles run along the left edge.
-    layout.Reserve(LabelBox{0, 0, 28, 10000});
 
     double y = 26;
     w.Text(kWidth / 2, y, m_texts.strTitle, Anchor::Middle, "font-weight=\"bold\"", kTitleFont);

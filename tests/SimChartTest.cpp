@@ -1,8 +1,11 @@
 // The simulator's output for people: the sweep chart's texts must not overlap, however many
-// values a sweep has, and reports and tables must fit a terminal without changing off one.
-// The chart's texts are read back from the SVG and their boxes reckoned here with the metric
-// the chart promises (a character 0.6 em wide, 0.9 em above the baseline and 0.3 em below).
+// values a sweep has, everything it draws must lie inside it, and it must be no larger than
+// what it draws; reports and tables must fit a terminal without changing off one. The
+// chart's texts are read back from the SVG and their boxes reckoned here with the metric the
+// chart promises (a character 0.6 em wide, 0.9 em above the baseline and 0.3 em below).
 #if defined(ZI_HAVE_SIMULATOR)
+#include <algorithm>
+#include <cmath>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -27,6 +30,11 @@ double Attribute(const std::string& attributes, const std::string& name, double 
     const std::regex pattern(" " + name + "=\"([-0-9.]+)\"");
     std::smatch match;
     return std::regex_search(attributes, match, pattern) ? std::stod(match[1]) : fallback;
+}
+
+// An attribute that must be a number: anything else reads as NaN, which no bound admits.
+double Number(const std::string& attributes, const std::string& name) {
+    return Attribute(attributes, name, std::nan(""));
 }
 
 std::string Unescaped(std::string text) {
@@ -74,6 +82,77 @@ std::vector<Box> TextBoxes(const std::string& svg, double* width, double* height
     return boxes;
 }
 
+// Every element of the chart but its background: the texts, the bars and other rects, the
+// lines, the points and the paths, each as the box it covers.
+std::vector<Box> DrawnBoxes(const std::string& svg, double* width, double* height) {
+    std::vector<Box> boxes = TextBoxes(svg, width, height);
+    const auto each = [&svg](const char* pattern, auto add) {
+        const std::regex element(pattern);
+        for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element);
+             it != std::sregex_iterator(); ++it)
+            add(std::string((*it)[1]));
+    };
+    each("<rect([^>]*)>", [&boxes](const std::string& a) {
+        if (a.find("width=\"100%\"") != std::string::npos)
+            return; // the background, as large as the chart by its nature
+        const double x = Number(a, "x");
+        const double y = Number(a, "y");
+        boxes.push_back({"rect", x, y, x + Number(a, "width"), y + Number(a, "height")});
+    });
+    each("<line([^>]*)>", [&boxes](const std::string& a) {
+        const double x1 = Number(a, "x1"), y1 = Number(a, "y1");
+        const double x2 = Number(a, "x2"), y2 = Number(a, "y2");
+        boxes.push_back(
+            {"line", std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
+    });
+    each("<circle([^>]*)>", [&boxes](const std::string& a) {
+        const double x = Number(a, "cx"), y = Number(a, "cy"), r = Number(a, "r");
+        boxes.push_back({"circle", x - r, y - r, x + r, y + r});
+    });
+    each("<path([^>]*)>", [&boxes](const std::string& a) {
+        std::smatch d;
+        ASSERT_TRUE(std::regex_search(a, d, std::regex(" d=\"([^\"]*)\""))) << a;
+        const std::string points = d[1];
+        const std::regex point("[ML]([-0-9.]+),([-0-9.]+)");
+        int count = 0;
+        for (auto it = std::sregex_iterator(points.begin(), points.end(), point);
+             it != std::sregex_iterator(); ++it, ++count) {
+            const double x = std::stod((*it)[1]), y = std::stod((*it)[2]);
+            boxes.push_back({"path point", x, y, x, y});
+        }
+        EXPECT_GT(count, 0) << "a path of no points: " << a;
+    });
+    return boxes;
+}
+
+// Nothing may stick out of the chart, and the chart may hold no more than what it draws
+// with a margin round it: room reserved but left empty shows as a blank band, whether at the
+// bottom or between two things drawn.
+void ExpectSizedToWhatItDraws(const std::string& svg) {
+    const double kMargin = 40; // at the right and the bottom
+    const double kBand = 60;   // the widest blank across the chart, a little over a panel gap
+    double width = 0;
+    double height = 0;
+    std::vector<Box> boxes = DrawnBoxes(svg, &width, &height);
+    ASSERT_GT(boxes.size(), 20u);
+    double right = 0;
+    for (const Box& b : boxes) {
+        EXPECT_TRUE(b.left >= 0 && b.right <= width && b.top >= 0 && b.bottom <= height)
+            << b.text << " [" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom
+            << "] leaves the chart of " << width << " x " << height;
+        right = std::max(right, b.right);
+    }
+    EXPECT_LE(width, right + kMargin) << "drawn as far as x = " << right;
+    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.top < b.top; });
+    double covered = 0; // everything above is drawn on, or within a band of it
+    for (const Box& b : boxes) {
+        EXPECT_LE(b.top - covered, kBand)
+            << "nothing drawn from y = " << covered << " down to " << b.text << " at " << b.top;
+        covered = std::max(covered, b.bottom);
+    }
+    EXPECT_LE(height, covered + kMargin) << "drawn as far down as y = " << covered;
+}
+
 void ExpectNoOverlap(const std::string& svg) {
     double width = 0;
     double height = 0;
@@ -107,6 +186,47 @@ std::vector<zisim::SimReport> MaximaRuns(int count) {
         runs.push_back(run);
     }
     return runs;
+}
+
+// A sweep over market sizes without running it: from 1,000 symbols up by tenfold steps
+// (`count` sizes, the largest a million), the time per open growing with the market and the
+// time per record falling.
+std::vector<zisim::SimReport> SymbolRuns(int count) {
+    std::vector<zisim::SimReport> runs;
+    for (int i = 0; i < count; ++i) {
+        zisim::SimReport run;
+        run.options.nSymbols =
+            count == 1 ? 1000
+                       : static_cast<int>(std::lround(1000 * std::pow(1000.0, i / (count - 1.0))));
+        run.nWindowOpens = 18300;
+        run.dOpenSeconds = 18300 * 1e-6 * (2.2 + 9.0 * i / count);
+        run.nRecordsSent = 1000000;
+        run.dTickSeconds = 0.054 - 0.04 * i / count;
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+TEST(SimChartTest, EveryChartLiesInsideItsSizeAndIsNoLargerThanWhatItDraws) {
+    struct Case {
+        const char* name;
+        std::vector<zisim::SimReport> runs;
+        zisim::SweepOver over;
+    };
+    const Case cases[] = {
+        {"one maximum", MaximaRuns(1), zisim::SweepOver::Maxima},
+        {"5 maxima", MaximaRuns(5), zisim::SweepOver::Maxima},
+        {"20 maxima", MaximaRuns(20), zisim::SweepOver::Maxima},
+        {"one market size", SymbolRuns(1), zisim::SweepOver::Symbols},
+        {"4 market sizes", SymbolRuns(4), zisim::SweepOver::Symbols},
+        {"12 market sizes", SymbolRuns(12), zisim::SweepOver::Symbols},
+        // Sessions without window opens or records: every figure is 0.
+        {"nothing to weigh", std::vector<zisim::SimReport>(3), zisim::SweepOver::Symbols},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectSizedToWhatItDraws(zisim::CSweepChart(c.runs, c.over).Svg());
+    }
 }
 
 TEST(SimChartTest, LabelsOfTheMaximaSweepNeverOverlap) {
