@@ -68,16 +68,38 @@ const char* AnchorName(Anchor anchor) {
     return anchor == Anchor::Start ? "start" : anchor == Anchor::Middle ? "middle" : "end";
 }
 
-// Lines of `text` no wider than `width` in a font of `size`.
+bool Fits(const std::string& text, double width, double size) {
+    return TextBox(0, 0, text, size, Anchor::Start).dRight <= width;
+}
+
+// Adds `piece` to the last line, or begins a new line with it when it does not fit there.
+void Append(std::vector<std::string>& lines, const std::string& piece, double width, double size) {
+    if (!lines.empty() && Fits(lines.back() + " " + piece, width, size))
+        lines.back() += " " + piece;
+    else
+        lines.push_back(piece);
+}
+
+// Lines of `text` no wider than `width` in a font of `size`, broken after a comma where a
+// line can be, so that a figure stays with what it counts ("60 simulated minutes").
 std::vector<std::string> Lines(const std::string& text, double width, double size) {
-    std::vector<std::string> lines;
+    std::vector<std::string> phrases(1);
     std::istringstream in(text);
     for (std::string word; in >> word;) {
-        const std::string joined = lines.empty() ? word : lines.back() + " " + word;
-        if (!lines.empty() && TextBox(0, 0, joined, size, Anchor::Start).dRight <= width)
-            lines.back() = joined;
-        else
-            lines.push_back(word);
+        phrases.back() += (phrases.back().empty() ? "" : " ") + word;
+        if (word.back() == ',')
+            phrases.emplace_back();
+    }
+    std::vector<std::string> lines;
+    for (const std::string& phrase : phrases) {
+        if (Fits(phrase, width, size)) {
+            if (!phrase.empty())
+                Append(lines, phrase, width, size);
+            continue;
+        }
+        std::istringstream words(phrase);
+        for (std::string word; words >> word;)
+            Append(lines, word, width, size);
     }
     return lines;
 }
