@@ -182,8 +182,8 @@ CSweepChart::CSweepChart(const std::vector<SimReport>& runs, SweepOver over) {
     const std::string workload =
         fmt::format("{} windows, {} watchlists of {}, churn {}/s, keep share {}, recall {}, {}, "
                     "seed {}",
-                    Grouped(o.nWindows), o.nLists, o.nListSize, o.dChurn, o.dKeepShare, o.dRecall,
-                    minutes, o.nSeed);
+                    Grouped(o.nWindows), Grouped(o.nLists), Grouped(o.nListSize),
+                    GroupedDecimal(o.dChurn), o.dKeepShare, o.dRecall, minutes, o.nSeed);
     if (over == SweepOver::Maxima) {
         m_texts = {"What the unused store saves, and what it costs, by its maximum",
                    fmt::format("{} symbols, {}", Grouped(o.nSymbols), workload),

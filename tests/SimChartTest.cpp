@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/NumberFormat.h"
 #include "sim/ProgressBar.h"
 #include "sim/Report.h"
+#include "sim/RunEstimate.h"
 #include "sim/Sweep.h"
 #include "sim/SweepChart.h"
 #include "sim/TextLayout.h"
@@ -248,6 +250,42 @@ TEST(SimChartTest, LabelsOfTheMarketSizeSweepNeverOverlap) {
         runs.push_back(run);
     }
     ExpectNoOverlap(zisim::CSweepChart(runs, zisim::SweepOver::Symbols).Svg());
+}
+
+// Numbers in the simulator's words are grouped by three, whole or not, as the report's are.
+TEST(SimChartTest, NumbersAreGroupedByThousands) {
+    const std::pair<double, const char*> decimals[] = {
+        {0, "0"},          {0.25, "0.25"},      {999, "999"},
+        {1000, "1,000"},   {100000, "100,000"}, {1234.5, "1,234.5"},
+        {-1000, "-1,000"}, {-999.5, "-999.5"},  {1234567.25, "1,234,567.25"},
+        {1e20, "1e+20"}, // no digits to group in an exponent
+    };
+    for (const auto& [value, text] : decimals)
+        EXPECT_EQ(zisim::GroupedDecimal(value), text) << value;
+    for (const auto& [value, text] :
+         {std::make_pair(0LL, "0"), std::make_pair(-1LL, "-1"), std::make_pair(100000LL, "100,000"),
+          std::make_pair(-4294967295LL, "-4,294,967,295")})
+        EXPECT_EQ(zisim::Grouped(value), text) << value;
+
+    zisim::RunEstimate estimate;
+    estimate.dSetupSeconds = 1500.4;
+    estimate.dSessionSeconds = 12345.6;
+    const std::string warning = zisim::LongRunWarning(estimate, 4);
+    EXPECT_NE(warning.find("about 13,846 s on an optimised build (1,500 s of set-up, 12,346 s "
+                           "of session)"),
+              std::string::npos)
+        << warning;
+
+    zisim::SimReport report;
+    report.options.dChurn = 12500;
+    report.options.nLists = 10000;
+    report.options.nListSize = 1000;
+    report.options.nMaxUnused = 100000;
+    EXPECT_NE(report.Text().find("10,000 watchlists of 1,000, churn 12,500/s"), std::string::npos)
+        << report.Text();
+    EXPECT_NE(report.Text().find("unused store maximum 100,000\n"), std::string::npos)
+        << report.Text();
+    EXPECT_EQ(zisim::CSweep::MaximumLabel(100000), "100,000");
 }
 
 TEST(SimChartTest, ReportsFitTheTerminalAndStayPlainOffOne) {
