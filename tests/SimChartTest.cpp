@@ -231,6 +231,22 @@ TEST(SimChartTest, EveryChartLiesInsideItsSizeAndIsNoLargerThanWhatItDraws) {
     }
 }
 
+// The caption is broken between its phrases, so that no figure is parted from what it
+// counts ("60 | simulated minutes").
+TEST(SimChartTest, TheCaptionBreaksBetweenPhrases) {
+    for (zisim::SweepOver over : {zisim::SweepOver::Maxima, zisim::SweepOver::Symbols}) {
+        const std::string svg = zisim::CSweepChart(MaximaRuns(5), over).Svg();
+        const std::regex caption("<text[^>]*fill=\"#555\">([^<]*)</text>");
+        std::vector<std::string> lines;
+        for (auto it = std::sregex_iterator(svg.begin(), svg.end(), caption);
+             it != std::sregex_iterator(); ++it)
+            lines.push_back((*it)[1]);
+        ASSERT_GT(lines.size(), 1u) << "the default workload fits no one line";
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+            EXPECT_EQ(lines[i].back(), ',') << lines[i];
+    }
+}
+
 TEST(SimChartTest, LabelsOfTheMaximaSweepNeverOverlap) {
     for (int count : {2, 5, 10, 20}) {
         SCOPED_TRACE(std::to_string(count) + " maxima");
