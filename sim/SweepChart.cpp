@@ -285,7 +285,11 @@ std::string CSweepChart::Svg() const {
     for (std::size_t i = 0; i < m_vecPoints.size(); ++i) {
         const Point& point = m_vecPoints[i];
         const double top = upper.Y(std::max(0.0, point.dUpper));
-        const bool fits = TextBox(0, 0, point.strUpper, kFont, Anchor::Start).dRight < slot - 4;
+        // A label may run over the gaps beside its bar, short of the neighbours' bars and of
+        // the chart's edges; the layout lifts it above a neighbour's label that it would meet.
+        const LabelBox box = TextBox(centreX(i), top, point.strUpper, kFont, Anchor::Middle);
+        const bool fits = box.dRight - centreX(i) < slot - barWidth / 2 - 4 && box.dLeft >= 4 &&
+                          box.dRight <= kWidth - 4;
         std::vector<CLabelLayout::Candidate> candidates;
         for (int row = 0; row < 6; ++row)
             candidates.push_back({centreX(i), top - 6 - row * kRow});

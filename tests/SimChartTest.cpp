@@ -247,6 +247,33 @@ TEST(SimChartTest, TheCaptionBreaksBetweenPhrases) {
     }
 }
 
+// The default sweep's figures: binds per 1,000 opens fall from 310 to 135 and the last
+// maximum's label, "175.1 (56% reused)", is the widest. Five bars leave it room enough to
+// keep its share, as the others keep theirs.
+TEST(SimChartTest, EveryBarOfAFewMaximaShowsTheShareReused) {
+    std::vector<zisim::SimReport> runs;
+    const std::pair<int, long> maxima[] = {
+        {0, 5679}, {16, 5318}, {64, 4942}, {256, 3852}, {-1, 2474}};
+    for (const auto& [maximum, bound] : maxima) {
+        zisim::SimReport run;
+        run.options.nMaxUnused = maximum;
+        run.nWindowOpens = 18300;
+        run.nRequested = 5679;
+        run.nBound = bound;
+        run.nReused = run.nRequested - bound;
+        runs.push_back(run);
+    }
+    const std::string svg = zisim::CSweepChart(runs).Svg();
+    EXPECT_NE(svg.find(">175.1 (56% reused)</text>"), std::string::npos) << svg;
+    const std::regex label("fill=\"#333\">([^<]*)</text>"); // the bars' labels
+    int labels = 0;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label);
+         it != std::sregex_iterator(); ++it, ++labels)
+        EXPECT_NE((*it)[1].str().find("% reused)"), std::string::npos) << (*it)[1];
+    EXPECT_EQ(labels, 5);
+    ExpectNoOverlap(svg);
+}
+
 TEST(SimChartTest, LabelsOfTheMaximaSweepNeverOverlap) {
     for (int count : {2, 5, 10, 20}) {
         SCOPED_TRACE(std::to_string(count) + " maxima");
