@@ -149,6 +149,19 @@ private:
     CLabelLayout& m_layout;
 };
 
+// Keeps a stroke of the line free of labels: a row of small boxes along it, each as wide as
+// the stroke, so that a label may still sit close beside a sloping line.
+void ReserveStroke(CLabelLayout& layout, double x1, double y1, double x2, double y2) {
+    const double kStep = 2;
+    const int steps =
+        std::max(1, static_cast<int>(std::ceil(std::hypot(x2 - x1, y2 - y1) / kStep)));
+    for (int i = 0; i <= steps; ++i) {
+        const double x = x1 + (x2 - x1) * i / steps;
+        const double y = y1 + (y2 - y1) * i / steps;
+        layout.Reserve(LabelBox{x - 1, y - 1, x + 1, y + 1});
+    }
+}
+
 struct PanelFrame {
     double dLeft;
     double dTop;
@@ -303,9 +316,13 @@ std::string CSweepChart::Svg() const {
     Panel(w, lower, m_texts.strLowerAxis);
     if (!m_vecPoints.empty()) {
         std::string path;
-        for (std::size_t i = 0; i < m_vecPoints.size(); ++i)
+        for (std::size_t i = 0; i < m_vecPoints.size(); ++i) {
             path += fmt::format("{}{:.1f},{:.1f}", i ? " L" : "M", centreX(i),
                                 lower.Y(m_vecPoints[i].dLower));
+            if (i > 0)
+                ReserveStroke(layout, centreX(i - 1), lower.Y(m_vecPoints[i - 1].dLower),
+                              centreX(i), lower.Y(m_vecPoints[i].dLower));
+        }
         w.Raw("<path d=\"{}\" fill=\"none\" stroke=\"{}\" stroke-width=\"2\"/>\n", path,
               kLineColour);
     }
@@ -315,19 +332,24 @@ std::string CSweepChart::Svg() const {
         w.Raw("<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"4\" fill=\"{}\"/>\n", centreX(i), cy,
               kLineColour);
     }
+    // The shared axis below the panel is its values' only: a point's label goes below it
+    // only as far as the panel reaches.
+    const double axisTop = lower.dTop + kLineHeight;
     for (std::size_t i = 0; i < m_vecPoints.size(); ++i) {
         const double cy = lower.Y(m_vecPoints[i].dLower);
         std::vector<CLabelLayout::Candidate> candidates;
         for (int row = 0; row < 4; ++row) {
             candidates.push_back({centreX(i), cy - 9 - row * kRow});
-            candidates.push_back({centreX(i), cy + 19 + row * kRow});
+            const double below = cy + 19 + row * kRow;
+            if (TextBox(0, below, m_vecPoints[i].strLower, kFont, Anchor::Start).dBottom <
+                axisTop - 2)
+                candidates.push_back({centreX(i), below});
         }
         w.Label(candidates, m_vecPoints[i].strLower, Anchor::Middle,
                 fmt::format("fill=\"{}\"", kLineColour));
     }
 
     // The shared axis of swept values, in as many rows as they need.
-    const double axisTop = lower.dTop + kLineHeight;
     for (std::size_t i = 0; i < m_vecPoints.size(); ++i) {
         std::vector<CLabelLayout::Candidate> candidates;
         for (int row = 0; row < 4; ++row)

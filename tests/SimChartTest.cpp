@@ -84,6 +84,27 @@ std::vector<Box> TextBoxes(const std::string& svg, double* width, double* height
     return boxes;
 }
 
+struct Point {
+    double x, y;
+};
+
+// The points of the chart's paths, in order (the chart draws one line, of M and L steps).
+std::vector<Point> PathPoints(const std::string& svg) {
+    std::vector<Point> points;
+    const std::regex path("<path [^>]*d=\"([^\"]*)\"");
+    const std::regex point("[ML]([-0-9.]+),([-0-9.]+)");
+    for (auto p = std::sregex_iterator(svg.begin(), svg.end(), path); p != std::sregex_iterator();
+         ++p) {
+        const std::string d = (*p)[1];
+        const std::size_t before = points.size();
+        for (auto it = std::sregex_iterator(d.begin(), d.end(), point);
+             it != std::sregex_iterator(); ++it)
+            points.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
+        EXPECT_GT(points.size(), before) << "a path of no points: " << d;
+    }
+    return points;
+}
+
 // Every element of the chart but its background: the texts, the bars and other rects, the
 // lines, the points and the paths, each as the box it covers.
 std::vector<Box> DrawnBoxes(const std::string& svg, double* width, double* height) {
@@ -111,19 +132,8 @@ std::vector<Box> DrawnBoxes(const std::string& svg, double* width, double* heigh
         const double x = Number(a, "cx"), y = Number(a, "cy"), r = Number(a, "r");
         boxes.push_back({"circle", x - r, y - r, x + r, y + r});
     });
-    each("<path([^>]*)>", [&boxes](const std::string& a) {
-        std::smatch d;
-        ASSERT_TRUE(std::regex_search(a, d, std::regex(" d=\"([^\"]*)\""))) << a;
-        const std::string points = d[1];
-        const std::regex point("[ML]([-0-9.]+),([-0-9.]+)");
-        int count = 0;
-        for (auto it = std::sregex_iterator(points.begin(), points.end(), point);
-             it != std::sregex_iterator(); ++it, ++count) {
-            const double x = std::stod((*it)[1]), y = std::stod((*it)[2]);
-            boxes.push_back({"path point", x, y, x, y});
-        }
-        EXPECT_GT(count, 0) << "a path of no points: " << a;
-    });
+    for (const Point& p : PathPoints(svg))
+        boxes.push_back({"path point", p.x, p.y, p.x, p.y});
     return boxes;
 }
 
@@ -169,6 +179,34 @@ void ExpectNoOverlap(const std::string& svg) {
             const bool meet =
                 a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
             EXPECT_FALSE(meet) << "\"" << a.text << "\" meets \"" << b.text << "\"";
+        }
+    }
+    // The line's values stay above the shared axis, among whose values they would be lost.
+    double axis = 0;
+    const std::regex axisLine("<line [^>]*y1=\"([-0-9.]+)\"[^>]*y2=\"\\1\" stroke=\"#333\"");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), axisLine);
+         it != std::sregex_iterator(); ++it)
+        axis = std::max(axis, std::stod((*it)[1]));
+    const std::regex value("<text [^>]*y=\"([-0-9.]+)\"[^>]*fill=\"#e45756\">([^<]*)<");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), value);
+         it != std::sregex_iterator(); ++it)
+        EXPECT_LT(std::stod((*it)[1]) + 0.3 * 12, axis) << (*it)[2] << " lies below the axis";
+    // Nor does the line run through a text: its strokes, walked half a pixel at a time.
+    const std::vector<Point> line = PathPoints(svg);
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const Point from = line[i - 1];
+        const Point to = line[i];
+        const int steps = static_cast<int>(2 * std::hypot(to.x - from.x, to.y - from.y)) + 1;
+        for (const Box& b : boxes) {
+            for (int k = 0; k <= steps; ++k) {
+                const double x = from.x + (to.x - from.x) * k / steps;
+                const double y = from.y + (to.y - from.y) * k / steps;
+                if (x > b.left && x < b.right && y > b.top && y < b.bottom) {
+                    ADD_FAILURE() << "the line runs through \"" << b.text << "\" at " << x << ", "
+                                  << y;
+                    break;
+                }
+            }
         }
     }
 }
@@ -292,6 +330,30 @@ TEST(SimChartTest, LabelsOfTheMarketSizeSweepNeverOverlap) {
         run.dTickSeconds = 0.03; // the same at every size: labels side by side
         runs.push_back(run);
     }
+    ExpectNoOverlap(zisim::CSweepChart(runs, zisim::SweepOver::Symbols).Svg());
+
+    // A market of one symbol costs many times what the next sizes do per record: the line
+    // falls steeply past the second point's label, then runs along the axis.
+    runs.clear();
+    const double nanoseconds[] = {329, 75, 58, 36, 18, 13, 9, 8, 7, 7};
+    int symbols = 1;
+    for (double ns : nanoseconds) {
+        zisim::SimReport run;
+        run.options.nSymbols = symbols;
+        symbols = std::min(symbols * 4, 1000000);
+        run.nWindowOpens = 18300;
+        run.dOpenSeconds = 18300 * 1e-6;
+        run.nRecordsSent = 1000000;
+        run.dTickSeconds = ns * 1e-3;
+        runs.push_back(run);
+    }
+    ExpectNoOverlap(zisim::CSweepChart(runs, zisim::SweepOver::Symbols).Svg());
+
+    // Twenty points on the axis, their labels too wide to sit side by side: they stack above
+    // the line, not below the axis.
+    runs = SymbolRuns(20);
+    for (zisim::SimReport& run : runs)
+        run.dTickSeconds = 0;
     ExpectNoOverlap(zisim::CSweepChart(runs, zisim::SweepOver::Symbols).Svg());
 }
 
