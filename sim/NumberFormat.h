@@ -1,5 +1,5 @@
 /// \file
-/// Numbers for people: whole numbers with thousands separators ("1,234,567"), through fmt and
+/// Numbers for people: numbers with thousands separators ("1,234,567", "1,234.5"), through fmt and
 /// a locale of our own, so that the output does not depend on the machine's locales. Free
 /// functions only; they hold no state but the one grouping locale, made on first use.
 #pragma once

@@ -162,6 +162,21 @@ void ReserveStroke(CLabelLayout& layout, double x1, double y1, double x2, double
     }
 }
 
+// Where the label of the line's point at (x, y) may go: above it or below it, rows further
+// off each. Below the panel's axis lie the swept values, so a label goes below its point only
+// as far as the axis.
+std::vector<CLabelLayout::Candidate> PointLabelPlaces(double x, double y, const std::string& text,
+                                                      double axis) {
+    std::vector<CLabelLayout::Candidate> candidates;
+    for (int row = 0; row < 4; ++row) {
+        candidates.push_back({x, y - 9 - row * kRow});
+        const double below = y + 19 + row * kRow;
+        if (TextBox(x, below, text, kFont, Anchor::Middle).dBottom < axis - 2)
+            candidates.push_back({x, below});
+    }
+    return candidates;
+}
+
 struct PanelFrame {
     double dLeft;
     double dTop;
@@ -332,21 +347,11 @@ std::string CSweepChart::Svg() const {
         w.Raw("<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"4\" fill=\"{}\"/>\n", centreX(i), cy,
               kLineColour);
     }
-    // The shared axis below the panel is its values' only: a point's label goes below it
-    // only as far as the panel reaches.
     const double axisTop = lower.dTop + kLineHeight;
     for (std::size_t i = 0; i < m_vecPoints.size(); ++i) {
-        const double cy = lower.Y(m_vecPoints[i].dLower);
-        std::vector<CLabelLayout::Candidate> candidates;
-        for (int row = 0; row < 4; ++row) {
-            candidates.push_back({centreX(i), cy - 9 - row * kRow});
-            const double below = cy + 19 + row * kRow;
-            if (TextBox(0, below, m_vecPoints[i].strLower, kFont, Anchor::Start).dBottom <
-                axisTop - 2)
-                candidates.push_back({centreX(i), below});
-        }
-        w.Label(candidates, m_vecPoints[i].strLower, Anchor::Middle,
-                fmt::format("fill=\"{}\"", kLineColour));
+        const Point& point = m_vecPoints[i];
+        w.Label(PointLabelPlaces(centreX(i), lower.Y(point.dLower), point.strLower, axisTop),
+                point.strLower, Anchor::Middle, fmt::format("fill=\"{}\"", kLineColour));
     }
 
     // The shared axis of swept values, in as many rows as they need.
