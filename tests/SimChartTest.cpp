@@ -1,8 +1,9 @@
-// The simulator's output for people: the sweep chart's texts must not overlap, however many
-// values a sweep has, everything it draws must lie inside it, and it must be no larger than
-// what it draws; reports and tables must fit a terminal without changing off one. The
-// chart's texts are read back from the SVG and their boxes reckoned here with the metric the
-// chart promises (a character 0.6 em wide, 0.9 em above the baseline and 0.3 em below).
+// The simulator's output for people: the sweep chart's texts must not overlap one another or
+// its line, however many values a sweep has, everything it draws must lie inside it, and it
+// must be no larger than what it draws; numbers are grouped by thousands; reports and tables
+// must fit a terminal without changing off one. The chart's texts are read back from the SVG
+// and their boxes reckoned here with the metric the chart promises (a character 0.6 em wide,
+// 0.9 em above the baseline and 0.3 em below).
 #if defined(ZI_HAVE_SIMULATOR)
 #include <algorithm>
 #include <cmath>
