@@ -1,5 +1,7 @@
 #include "sim/NumberFormat.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 namespace zisim {
@@ -21,6 +23,17 @@ const std::locale& GroupingLocale() {
 
 std::string Grouped(long long value) {
     return fmt::format(GroupingLocale(), "{:L}", value);
+}
+
+std::string GroupedDecimal(double value) {
+    std::string text = fmt::format("{}", value);
+    // Exponents ("1e+20") and "inf" have no digits to group.
+    if (text.find_first_not_of("-0123456789.") != std::string::npos)
+        return text;
+    const std::size_t first = text[0] == '-' ? 1 : 0;
+    for (std::size_t at = std::min(text.find('.'), text.size()); at > first + 3; at -= 3)
+        text.insert(at - 3, ",");
+    return text;
 }
 
 std::string ShortSeconds(double seconds) {

@@ -8,6 +8,7 @@
 #include "memservice/MemService.h"
 #include "pool/StockkeyPoolMgr2.h"
 #include "sim/Market.h"
+#include "sim/NumberFormat.h"
 #include "sim/ServiceMessages.h"
 #include "sim/Stopwatch.h"
 #include "stockkey/StockKey2.h"
@@ -202,12 +203,12 @@ void CPoolClient::Audit() {
         m_counts.Count(SimOp::UseCount);
         if (uses != m_model.UseCount(symbol))
             Disagree(fmt::format("{} has {} use(s), expected {}", m_market.Id(symbol).GetString(),
-                                 uses, m_model.UseCount(symbol)));
+                                 Grouped(uses), Grouped(m_model.UseCount(symbol))));
     }
     const long counted = m_service.Calls(zimem::Op::GetStockKey) - m_nServiceBaseline;
     if (counted != m_nBound)
         Disagree(fmt::format("the service counted {} GetStockKey call(s), the pool calls {}",
-                             counted, m_nBound));
+                             Grouped(counted), Grouped(m_nBound)));
 }
 
 void CPoolClient::Destroy() {
@@ -243,7 +244,8 @@ void CPoolClient::Settle(const Expectation& expectation, const char* call) {
     const long binds = m_service.Calls(zimem::Op::GetStockKey) - expectation.nBefore;
     const long expected = expectation.nRequested - expectation.nReused;
     if (binds != expected)
-        Disagree(fmt::format("{} bound {} stock key(s), expected {}", call, binds, expected));
+        Disagree(fmt::format("{} bound {} stock key(s), expected {}", call, Grouped(binds),
+                             Grouped(expected)));
     m_nRequested += expectation.nRequested;
     m_nBound += binds;
     m_nReused += expectation.nRequested - binds;

@@ -13,7 +13,7 @@ namespace zisim {
 namespace {
 
 std::string MaximumText(int maximum) {
-    return maximum < 0 ? std::string("no limit") : std::to_string(maximum);
+    return maximum < 0 ? std::string("no limit") : Grouped(maximum);
 }
 
 std::string Minutes(int minutes) {
@@ -52,9 +52,9 @@ std::string SimReport::Text(int width) const {
     fmt::format_to(line,
                    "ziDadazAru2-sim: {} symbols, {} windows, {} watchlists of {}, churn {}/s, "
                    "keep share {}, recall {}, {}, seed {}, unused store maximum {}\n",
-                   Grouped(o.nSymbols), Grouped(o.nWindows), o.nLists, o.nListSize, o.dChurn,
-                   o.dKeepShare, o.dRecall, Minutes(o.nMinutes), o.nSeed,
-                   MaximumText(o.nMaxUnused));
+                   Grouped(o.nSymbols), Grouped(o.nWindows), Grouped(o.nLists),
+                   Grouped(o.nListSize), GroupedDecimal(o.dChurn), o.dKeepShare, o.dRecall,
+                   Minutes(o.nMinutes), o.nSeed, MaximumText(o.nMaxUnused));
     fmt::format_to(line, "wall time {:.2f} s for {} simulated seconds, after {} s of set-up\n",
                    dWallSeconds, Grouped(nSimulatedSeconds), ShortSeconds(dSetupSeconds));
     out += MemoryLine(memory) + "\n";

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "sim/NumberFormat.h"
+
 namespace zisim {
 
 namespace {
@@ -44,9 +46,11 @@ std::string LongRunWarning(const RunEstimate& e, int runs) {
         return std::string();
     const std::string what =
         runs > 1 ? fmt::format("these {} sessions take", runs) : std::string("this run takes");
-    return fmt::format("ziDadazAru2-sim: {} about {:.0f} s on an optimised build ({:.0f} s of "
-                       "set-up, {:.0f} s of session); starting now\n",
-                       what, e.Total(), e.dSetupSeconds, e.dSessionSeconds);
+    const auto seconds = [](double s) { return Grouped(std::llround(s)); };
+    return fmt::format("ziDadazAru2-sim: {} about {} s on an optimised build ({} s of set-up, "
+                       "{} s of session); starting now\n",
+                       what, seconds(e.Total()), seconds(e.dSetupSeconds),
+                       seconds(e.dSessionSeconds));
 }
 
 } // namespace zisim

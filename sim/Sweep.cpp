@@ -37,7 +37,7 @@ std::vector<SimReport> CSweep::Run(CProgressBar* progress) const {
 }
 
 std::string CSweep::MaximumLabel(int maximum) {
-    return maximum < 0 ? std::string("no limit") : std::to_string(maximum);
+    return maximum < 0 ? std::string("no limit") : Grouped(maximum);
 }
 
 double CSweep::SavedPerThousand(const std::vector<SimReport>& runs, std::size_t run) {
@@ -68,9 +68,9 @@ namespace {
 std::string Caption(const SimOptions& o) {
     return fmt::format("{} symbols, {} windows, {} watchlists of {}, churn {}/s, keep share {}, "
                        "recall {}, {} simulated minute{}, seed {}",
-                       Grouped(o.nSymbols), Grouped(o.nWindows), o.nLists, o.nListSize, o.dChurn,
-                       o.dKeepShare, o.dRecall, Grouped(o.nMinutes), o.nMinutes == 1 ? "" : "s",
-                       o.nSeed);
+                       Grouped(o.nSymbols), Grouped(o.nWindows), Grouped(o.nLists),
+                       Grouped(o.nListSize), GroupedDecimal(o.dChurn), o.dKeepShare, o.dRecall,
+                       Grouped(o.nMinutes), o.nMinutes == 1 ? "" : "s", o.nSeed);
 }
 
 } // namespace

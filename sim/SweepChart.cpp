@@ -68,16 +68,38 @@ const char* AnchorName(Anchor anchor) {
     return anchor == Anchor::Start ? "start" : anchor == Anchor::Middle ? "middle" : "end";
 }
 
-// Lines of `text` no wider than `width` in a font of `size`.
+bool Fits(const std::string& text, double width, double size) {
+    return TextBox(0, 0, text, size, Anchor::Start).dRight <= width;
+}
+
+// Adds `piece` to the last line, or begins a new line with it when it does not fit there.
+void Append(std::vector<std::string>& lines, const std::string& piece, double width, double size) {
+    if (!lines.empty() && Fits(lines.back() + " " + piece, width, size))
+        lines.back() += " " + piece;
+    else
+        lines.push_back(piece);
+}
+
+// Lines of `text` no wider than `width` in a font of `size`, broken after a comma where a
+// line can be, so that a figure stays with what it counts ("60 simulated minutes").
 std::vector<std::string> Lines(const std::string& text, double width, double size) {
-    std::vector<std::string> lines;
+    std::vector<std::string> phrases(1);
     std::istringstream in(text);
     for (std::string word; in >> word;) {
-        const std::string joined = lines.empty() ? word : lines.back() + " " + word;
-        if (!lines.empty() && TextBox(0, 0, joined, size, Anchor::Start).dRight <= width)
-            lines.back() = joined;
-        else
-            lines.push_back(word);
+        phrases.back() += (phrases.back().empty() ? "" : " ") + word;
+        if (word.back() == ',')
+            phrases.emplace_back();
+    }
+    std::vector<std::string> lines;
+    for (const std::string& phrase : phrases) {
+        if (Fits(phrase, width, size)) {
+            if (!phrase.empty())
+                Append(lines, phrase, width, size);
+            continue;
+        }
+        std::istringstream words(phrase);
+        for (std::string word; words >> word;)
+            Append(lines, word, width, size);
     }
     return lines;
 }
@@ -92,6 +114,17 @@ public:
               const std::string& style = std::string(), double size = kFont) {
         m_layout.Reserve(TextBox(x, y, text, size, anchor));
         Emit(x, y, text, anchor, style, size);
+    }
+    // A text read upwards, centred on (x, y) with its baseline on x: its box is the level
+    // one's turned a quarter, so the ascent lies to the left.
+    void TurnedText(double x, double y, const std::string& text) {
+        const LabelBox level = TextBox(x, y, text, kFont, Anchor::Middle);
+        m_layout.Reserve(LabelBox{x + (level.dTop - y), y - (level.dRight - x),
+                                  x + (level.dBottom - y), y - (level.dLeft - x)});
+        fmt::format_to(m_svg,
+                       "<text transform=\"translate({:.1f} {:.1f}) rotate(-90)\" "
+                       "text-anchor=\"middle\">{}</text>\n",
+                       x, y, Escaped(text));
     }
     // Places a label at the first free candidate.
     void Label(const std::vector<CLabelLayout::Candidate>& candidates, const std::string& text,
@@ -116,6 +149,34 @@ private:
     CLabelLayout& m_layout;
 };
 
+// Keeps a stroke of the line free of labels: a row of small boxes along it, each as wide as
+// the stroke, so that a label may still sit close beside a sloping line.
+void ReserveStroke(CLabelLayout& layout, double x1, double y1, double x2, double y2) {
+    const double kStep = 2;
+    const int steps =
+        std::max(1, static_cast<int>(std::ceil(std::hypot(x2 - x1, y2 - y1) / kStep)));
+    for (int i = 0; i <= steps; ++i) {
+        const double x = x1 + (x2 - x1) * i / steps;
+        const double y = y1 + (y2 - y1) * i / steps;
+        layout.Reserve(LabelBox{x - 1, y - 1, x + 1, y + 1});
+    }
+}
+
+// Where the label of the line's point at (x, y) may go: above it or below it, rows further
+// off each. Below the panel's axis lie the swept values, so a label goes below its point only
+// as far as the axis.
+std::vector<CLabelLayout::Candidate> PointLabelPlaces(double x, double y, const std::string& text,
+                                                      double axis) {
+    std::vector<CLabelLayout::Candidate> candidates;
+    for (int row = 0; row < 4; ++row) {
+        candidates.push_back({x, y - 9 - row * kRow});
+        const double below = y + 19 + row * kRow;
+        if (TextBox(x, below, text, kFont, Anchor::Middle).dBottom < axis - 2)
+            candidates.push_back({x, below});
+    }
+    return candidates;
+}
+
 struct PanelFrame {
     double dLeft;
     double dTop;
@@ -135,11 +196,9 @@ void Panel(CWriter& w, const PanelFrame& f, const std::string& title) {
         w.Text(f.dLeft - 8, y + kFont / 3, Number(value), Anchor::End);
     }
     w.Raw("<line x1=\"{0}\" y1=\"{1}\" x2=\"{0}\" y2=\"{2}\" stroke=\"#333\"/>\n"
-          "<line x1=\"{0}\" y1=\"{2}\" x2=\"{3}\" y2=\"{2}\" stroke=\"#333\"/>\n"
-          "<text transform=\"translate(18 {4:.1f}) rotate(-90)\" text-anchor=\"middle\">{5}"
-          "</text>\n",
-          f.dLeft, f.dTop, f.dTop + f.dHeight, kWidth - kRight, f.dTop + f.dHeight / 2,
-          Escaped(title));
+          "<line x1=\"{0}\" y1=\"{2}\" x2=\"{3}\" y2=\"{2}\" stroke=\"#333\"/>\n",
+          f.dLeft, f.dTop, f.dTop + f.dHeight, kWidth - kRight);
+    w.TurnedText(18, f.dTop + f.dHeight / 2, title);
 }
 
 } // namespace
@@ -151,8 +210,8 @@ CSweepChart::CSweepChart(const std::vector<SimReport>& runs, SweepOver over) {
     const std::string workload =
         fmt::format("{} windows, {} watchlists of {}, churn {}/s, keep share {}, recall {}, {}, "
                     "seed {}",
-                    Grouped(o.nWindows), o.nLists, o.nListSize, o.dChurn, o.dKeepShare, o.dRecall,
-                    minutes, o.nSeed);
+                    Grouped(o.nWindows), Grouped(o.nLists), Grouped(o.nListSize),
+                    GroupedDecimal(o.dChurn), o.dKeepShare, o.dRecall, minutes, o.nSeed);
     if (over == SweepOver::Maxima) {
         m_texts = {"What the unused store saves, and what it costs, by its maximum",
                    fmt::format("{} symbols, {}", Grouped(o.nSymbols), workload),
@@ -222,8 +281,6 @@ std::string CSweepChart::Svg() const {
     std::string body;
     CLabelLayout layout;
     CWriter w(body, layout);
-    // The rotated axis titles run along the left edge.
-    layout.Reserve(LabelBox{0, 0, 28, 10000});
 
     double y = 26;
     w.Text(kWidth / 2, y, m_texts.strTitle, Anchor::Middle, "font-weight=\"bold\"", kTitleFont);
@@ -256,7 +313,11 @@ std::string CSweepChart::Svg() const {
     for (std::size_t i = 0; i < m_vecPoints.size(); ++i) {
         const Point& point = m_vecPoints[i];
         const double top = upper.Y(std::max(0.0, point.dUpper));
-        const bool fits = TextBox(0, 0, point.strUpper, kFont, Anchor::Start).dRight < slot - 4;
+        // A label may run over the gaps beside its bar, short of the neighbours' bars and of
+        // the chart's edges; the layout lifts it above a neighbour's label that it would meet.
+        const LabelBox box = TextBox(centreX(i), top, point.strUpper, kFont, Anchor::Middle);
+        const bool fits = box.dRight - centreX(i) < slot - barWidth / 2 - 4 && box.dLeft >= 4 &&
+                          box.dRight <= kWidth - 4;
         std::vector<CLabelLayout::Candidate> candidates;
         for (int row = 0; row < 6; ++row)
             candidates.push_back({centreX(i), top - 6 - row * kRow});
@@ -270,9 +331,13 @@ std::string CSweepChart::Svg() const {
     Panel(w, lower, m_texts.strLowerAxis);
     if (!m_vecPoints.empty()) {
         std::string path;
-        for (std::size_t i = 0; i < m_vecPoints.size(); ++i)
+        for (std::size_t i = 0; i < m_vecPoints.size(); ++i) {
             path += fmt::format("{}{:.1f},{:.1f}", i ? " L" : "M", centreX(i),
                                 lower.Y(m_vecPoints[i].dLower));
+            if (i > 0)
+                ReserveStroke(layout, centreX(i - 1), lower.Y(m_vecPoints[i - 1].dLower),
+                              centreX(i), lower.Y(m_vecPoints[i].dLower));
+        }
         w.Raw("<path d=\"{}\" fill=\"none\" stroke=\"{}\" stroke-width=\"2\"/>\n", path,
               kLineColour);
     }
@@ -282,19 +347,14 @@ std::string CSweepChart::Svg() const {
         w.Raw("<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"4\" fill=\"{}\"/>\n", centreX(i), cy,
               kLineColour);
     }
+    const double axisTop = lower.dTop + kLineHeight;
     for (std::size_t i = 0; i < m_vecPoints.size(); ++i) {
-        const double cy = lower.Y(m_vecPoints[i].dLower);
-        std::vector<CLabelLayout::Candidate> candidates;
-        for (int row = 0; row < 4; ++row) {
-            candidates.push_back({centreX(i), cy - 9 - row * kRow});
-            candidates.push_back({centreX(i), cy + 19 + row * kRow});
-        }
-        w.Label(candidates, m_vecPoints[i].strLower, Anchor::Middle,
-                fmt::format("fill=\"{}\"", kLineColour));
+        const Point& point = m_vecPoints[i];
+        w.Label(PointLabelPlaces(centreX(i), lower.Y(point.dLower), point.strLower, axisTop),
+                point.strLower, Anchor::Middle, fmt::format("fill=\"{}\"", kLineColour));
     }
 
     // The shared axis of swept values, in as many rows as they need.
-    const double axisTop = lower.dTop + kLineHeight;
     for (std::size_t i = 0; i < m_vecPoints.size(); ++i) {
         std::vector<CLabelLayout::Candidate> candidates;
         for (int row = 0; row < 4; ++row)

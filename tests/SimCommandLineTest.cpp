@@ -27,7 +27,7 @@ struct RefusedCase {
 TEST(SimCommandLineTest, RefusesWhatItCannotRunWithStatusTwoAndSaysWhy) {
     const RefusedCase cases[] = {
         // Decimals that are no numbers, or no finite ones.
-        {{"--churn", "nan"}, "--churn: wants a number from 0 to 100000, not \"nan\""},
+        {{"--churn", "nan"}, "--churn: wants a number from 0 to 100,000, not \"nan\""},
         {{"--keep-share", "inf"}, "--keep-share: wants a number from 0 to 1, not \"inf\""},
         {{"--recall", "-inf"}, "--recall: wants a number"},
         {{"--zipf", "NaN"}, "--zipf: wants a number"},
@@ -58,12 +58,47 @@ TEST(SimCommandLineTest, RefusesWhatItCannotRunWithStatusTwoAndSaysWhy) {
     }
 }
 
+// An option that wants a value and ends the command line is refused in the simulator's words,
+// which say what the value must be, and with nothing more: no word of the parser's own.
+TEST(SimCommandLineTest, AnOptionWithoutItsValueIsRefusedInTheSimulatorsWords) {
+    const RefusedCase cases[] = {
+        {{"-s"}, "--symbols: wants a whole number from 1 to 1,000,000 after it"},
+        {{"--symbols"}, "--symbols: wants a whole number from 1 to 1,000,000 after it"},
+        {{"--symbols="}, "--symbols: wants a whole number from 1 to 1,000,000 after it"},
+        {{"--windows", "10", "-d"}, "--duration: wants a whole number from 1 to 100,000 after it"},
+        {{"-c"}, "--churn: wants a number from 0 to 100,000 after it"},
+        {{"--keep-share"}, "--keep-share: wants a number from 0 to 1 after it"},
+        {{"--seed"}, "--seed: wants a whole number from 0 to 4,294,967,295 after it"},
+        {{"-m"}, "--max-unused: wants a whole number from -1 to 1,000,000 after it"},
+        {{"--sweep", "--maxima"},
+         "--maxima: wants a list of whole numbers from -1 to 1,000,000 after it"},
+        {{"--sweep-symbols"},
+         "--sweep-symbols: wants a list of whole numbers from 1 to 1,000,000 after it"},
+        {{"--sweep", "--plot"}, "--plot: wants a file name after it"},
+    };
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const zisim::ParsedCommandLine parsed = Parse(c.args);
+        EXPECT_FALSE(parsed.bRun);
+        EXPECT_EQ(parsed.nExit, zisim::kExitUsage);
+        EXPECT_EQ(parsed.strErr, c.message + "\nRun with --help for more information.\n");
+        EXPECT_TRUE(parsed.strOut.empty());
+    }
+    // An option given twice, the second time with its value, lacks none.
+    const zisim::ParsedCommandLine twice = Parse({"-s", "10", "-s", "20"});
+    EXPECT_EQ(twice.nExit, zisim::kExitUsage);
+    EXPECT_EQ(twice.strErr.find("after it"), std::string::npos) << twice.strErr;
+}
+
 TEST(SimCommandLineTest, HelpListsTheExitStatusesAndVersionNamesTheProgram) {
     const zisim::ParsedCommandLine help = Parse({"--help"});
     EXPECT_FALSE(help.bRun);
     EXPECT_EQ(help.nExit, zisim::kExitPassed);
     for (const char* status : {"  0  ", "  1  ", "  2  ", "  3  ", "--sweep-symbols", "--version"})
         EXPECT_NE(help.strOut.find(status), std::string::npos) << status;
+    // Each option's range, grouped as the messages group it.
+    for (const char* range : {"FLOAT:0 to 100,000=", "INT:1 to 1,000,000=", "FLOAT:0 to 1,000="})
+        EXPECT_NE(help.strOut.find(range), std::string::npos) << range;
 
     const zisim::ParsedCommandLine version = Parse({"--version"});
     EXPECT_FALSE(version.bRun);
