@@ -3,8 +3,10 @@
 // removed lists. These are C functions, so nothing may be thrown out of them: running out of
 // memory makes a call fail as a C library's would (no number, an update refused), and a
 // call that cannot be recorded goes unrecorded. Like a C library, it keeps its books on the
-// C heap, which a host's own operator new (a test's failing one, say) never reaches.
+// C heap, which a host's own operator new (a test's failing one, say) never reaches. One
+// lock over the books: managers on threads of their own may call it at once.
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -53,6 +55,13 @@ ProxyState& State() {
     return state;
 }
 
+// One lock over the books: a proxy is one per process, and independent managers may call it
+// from threads of their own, as a real proxy allows.
+std::mutex& Books() {
+    static std::mutex lock;
+    return lock;
+}
+
 Text TextOf(const char* text) {
     return text ? Text(text) : Text();
 }
@@ -70,6 +79,7 @@ void Record(const char* function, DWORD number, const char* text, int arg1, int 
 extern "C" {
 
 DWORD ZQAddQuote(const char* symbolList, int flag, int mode) {
+    std::lock_guard<std::mutex> lock(Books());
     ProxyState& state = State();
     try {
         if (!state.mapLists.emplace(state.nNextNumber, TextOf(symbolList)).second)
@@ -83,6 +93,7 @@ DWORD ZQAddQuote(const char* symbolList, int flag, int mode) {
 }
 
 int ZQUpdateQuote(DWORD listNumber, const char* symbolList, int flag, int mode) {
+    std::lock_guard<std::mutex> lock(Books());
     ProxyState& state = State();
     Record("ZQUpdateQuote", listNumber, symbolList, flag, mode, "");
     auto list = state.mapLists.find(listNumber);
@@ -102,11 +113,13 @@ int ZQUpdateQuote(DWORD listNumber, const char* symbolList, int flag, int mode) 
 }
 
 void ZQRemoveQuote(DWORD listNumber, int mode1, int mode2) {
+    std::lock_guard<std::mutex> lock(Books());
     Record("ZQRemoveQuote", listNumber, "", mode1, mode2, "");
     State().mapLists.erase(listNumber);
 }
 
 void ZQUpdateData(const char* symbolList, int value, const char* extra) {
+    std::lock_guard<std::mutex> lock(Books());
     Record("ZQUpdateData", 0, symbolList, value, 0, extra);
 }
 }
@@ -114,6 +127,7 @@ void ZQUpdateData(const char* symbolList, int value, const char* extra) {
 namespace zqproxy {
 
 std::vector<ProxyCall> Calls() {
+    std::lock_guard<std::mutex> lock(Books());
     std::vector<ProxyCall> calls;
     for (const Call& call : State().vecCalls)
         calls.push_back({call.pszFunction, call.nListNumber, std::string(call.strText.c_str()),
@@ -122,6 +136,7 @@ std::vector<ProxyCall> Calls() {
 }
 
 std::map<DWORD, std::string> Lists() {
+    std::lock_guard<std::mutex> lock(Books());
     std::map<DWORD, std::string> lists;
     for (const auto& list : State().mapLists)
         lists.emplace(list.first, std::string(list.second.c_str()));
@@ -129,10 +144,12 @@ std::map<DWORD, std::string> Lists() {
 }
 
 void RefuseUpdates(int times) {
+    std::lock_guard<std::mutex> lock(Books());
     State().nRefuseUpdates = times;
 }
 
 void Reset(DWORD firstNumber) {
+    std::lock_guard<std::mutex> lock(Books());
     ProxyState& state = State();
     state.vecCalls.clear();
     state.mapLists.clear();

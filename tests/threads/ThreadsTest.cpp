@@ -1,0 +1,258 @@
+// Threads. The library takes no locks: a stock key, and a pool manager with every manager
+// that shares its unused store, is called from one thread at a time; independent managers
+// may run on threads of their own, and a manager may be handed from one thread to another
+// under the host's own lock. These run both ways at once, for a bounded number of steps, so
+// that ThreadSanitizer (the tsan build) sees any state the library shares between threads;
+// in a debug build, two threads that overlap on one manager stop with both calls named.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "memservice/MemService.h"
+#include "pool/StockkeyPoolMgr2.h"
+#include "stockkey/StockKey2.h"
+
+namespace {
+
+const int kSymbols = 64;
+
+std::string Symbol(int index) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04d", index);
+    return text;
+}
+
+// A host's work over one pool manager: windows opening and closing with tick and K-line
+// subscriptions, ticks, lists, both service-wide messages, reclaims and store resizes.
+// Every step checks what it can; the number of faults found is what it gives.
+class CHostWork {
+public:
+    CHostWork(CStockkeyPoolMgr2& pool, std::uint32_t seed) : m_pool(pool), m_rng(seed) {}
+
+    int Step() {
+        const std::string symbol = Symbol(Draw(kSymbols));
+        switch (Draw(9)) {
+        case 0:
+        case 1:
+            return Open(symbol);
+        case 2:
+        case 3:
+            return Close(symbol);
+        case 4:
+            return Tick(symbol);
+        case 5:
+            return List();
+        case 6:
+            return Message(symbol);
+        case 7:
+            m_pool.ReclaimPoolStockKey();
+            return 0;
+        default:
+            m_pool.SetMaxUnusedPoolSize(Draw(3) == 0 ? 0 : 8);
+            return 0;
+        }
+    }
+
+    // Gives back every use, subscription and list this work still holds.
+    void CloseAll() {
+        while (!m_vecOpen.empty())
+            Close(m_vecOpen.back());
+        for (DWORD list : m_vecLists)
+            m_pool.RemoveQuoteListWithData(list);
+        m_vecLists.clear();
+    }
+
+private:
+    int Draw(int below) { return std::uniform_int_distribution<int>(0, below - 1)(m_rng); }
+
+    int Open(const std::string& symbol) {
+        if (std::find(m_vecOpen.begin(), m_vecOpen.end(), symbol) != m_vecOpen.end())
+            return 0; // one window a symbol
+        if (!m_pool.AddPoolStockKey(symbol.c_str(), false, false))
+            return 1;
+        m_vecOpen.push_back(symbol);
+        CStockKey2* key = m_pool.GetPoolStockKey(symbol.c_str());
+        return key && key->RefTickID(1) && key->AddRefKData(5) ? 0 : 1;
+    }
+
+    int Close(const std::string& symbol) {
+        for (std::size_t i = 0; i < m_vecOpen.size(); ++i) {
+            if (m_vecOpen[i] != symbol)
+                continue;
+            m_vecOpen.erase(m_vecOpen.begin() + static_cast<std::ptrdiff_t>(i));
+            // A renewal, or the other manager's window on the same stock key, may have ended
+            // the subscriptions already: only the use must come back.
+            if (CStockKey2* key = m_pool.GetPoolStockKey(symbol.c_str())) {
+                key->UnrefTickID(1);
+                key->RemoveRefKData(5);
+            }
+            return m_pool.DelPoolStockKey(symbol.c_str()) ? 0 : 1;
+        }
+        return 0;
+    }
+
+    int Tick(const std::string& symbol) {
+        CStockKey2* key = m_pool.GetPoolStockKey(symbol.c_str());
+        if (!key)
+            return 0;
+        VUZorodir::RTDataArgs records[2] = {{1, 59900 + Draw(100), 5}, {2, 1, 1}};
+        std::vector<VUZorodir::RTDataArgs*> applied;
+        key->OnSymbolTickNotify(records, 2, applied);
+        key->GetPriceField(1);
+        key->GetTickPriceField(1, 0, 0);
+        return 0;
+    }
+
+    int List() {
+        if (m_vecLists.size() < 3) {
+            const DWORD list = m_pool.AddQuoteListWithData(
+                (Symbol(Draw(kSymbols)) + "," + Symbol(Draw(kSymbols))).c_str(), false, false);
+            if (list == 0)
+                return 1;
+            m_vecLists.push_back(list);
+            return 0;
+        }
+        const DWORD list = m_vecLists[static_cast<std::size_t>(Draw(3))];
+        if (Draw(2) == 0)
+            return m_pool.UpdateQuoteListWithData(list, Symbol(Draw(kSymbols)).c_str(), false,
+                                                  false)
+                       ? 0
+                       : 1;
+        m_vecLists.erase(std::find(m_vecLists.begin(), m_vecLists.end(), list));
+        return m_pool.RemoveQuoteListWithData(list) ? 0 : 1;
+    }
+
+    int Message(const std::string& symbol) {
+        if (Draw(2) == 0) {
+            const std::int16_t group = static_cast<std::int16_t>(Draw(8));
+            return m_pool.DoZQSDataNotify(1, reinterpret_cast<LONG_PTR>(&group)) == 1 ? 0 : 1;
+        }
+        unsigned char payload[4 + 19] = {1, 0, 0, 0};
+        std::memcpy(payload + 4, symbol.data(), symbol.size());
+        return m_pool.DoZQSDataNotify(2, reinterpret_cast<LONG_PTR>(payload)) == 1 ? 0 : 1;
+    }
+
+    CStockkeyPoolMgr2& m_pool;
+    std::mt19937 m_rng;
+    std::vector<std::string> m_vecOpen;
+    std::vector<DWORD> m_vecLists;
+};
+
+const int kThreads = 4;
+const int kSteps = 1500;
+
+TEST(Threads, IndependentManagersRunOnThreadsOfTheirOwn) {
+    std::vector<int> faults(kThreads, 0);
+    std::vector<std::string> ledgers(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &faults, &ledgers] {
+            zimem::CMemService service;
+            service.PopulateMarket(kSymbols, 100 + static_cast<std::uint32_t>(t));
+            {
+                CStockkeyPoolMgr2 pool(8);
+                pool.Init(&service);
+                CStockkeyPoolMgr2 copy(pool); // shares the entries and the store
+                copy.Init(&service);
+                CHostWork work(pool, static_cast<std::uint32_t>(t));
+                CHostWork other(copy, static_cast<std::uint32_t>(t + 50));
+                for (int step = 0; step < kSteps; ++step)
+                    faults[static_cast<std::size_t>(t)] += (step % 2 ? work : other).Step();
+                work.CloseAll();
+                other.CloseAll();
+            }
+            if (!service.Balanced())
+                ledgers[static_cast<std::size_t>(t)] = service.Report();
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        SCOPED_TRACE("thread " + std::to_string(t));
+        EXPECT_EQ(faults[static_cast<std::size_t>(t)], 0);
+        EXPECT_EQ(ledgers[static_cast<std::size_t>(t)], "");
+    }
+}
+
+TEST(Threads, AManagerHandedBetweenThreadsUnderTheHostsLock) {
+    zimem::CMemService service;
+    service.PopulateMarket(kSymbols, 7);
+    int faults = 0;
+    {
+        CStockkeyPoolMgr2 pool(8);
+        pool.Init(&service);
+        std::mutex lock; // the host's: the manager, its stock keys and the service with it
+        CHostWork work(pool, 1);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&] {
+                for (int batch = 0; batch < kSteps / 50; ++batch) {
+                    std::lock_guard<std::mutex> held(lock);
+                    for (int step = 0; step < 10; ++step)
+                        faults += work.Step();
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        work.CloseAll();
+    }
+    EXPECT_EQ(faults, 0);
+    EXPECT_TRUE(service.Balanced()) << service.Report();
+}
+
+#if defined(NDEBUG)
+#define SKIP_WITHOUT_TRACE() GTEST_SKIP() << "the library traces its calls in debug builds only"
+#else
+#define SKIP_WITHOUT_TRACE() static_cast<void>(0)
+#endif
+
+// Two threads on one manager at once, on purpose: the second call stops the process with
+// both calls named, where it would otherwise tear the registry.
+TEST(ThreadsDeathTest, TwoThreadsOnOneManagerAtOnceStopNamingBothCalls) {
+    SKIP_WITHOUT_TRACE();
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(
+        {
+            zimem::CMemService service;
+            service.AddSymbol("A", "Alpha", 2);
+            service.AddSymbol("B", "Beta", 2);
+            CStockkeyPoolMgr2 pool(4);
+            pool.Init(&service);
+            // While this thread binds A, another thread gives a use back.
+            service.CallBack(zimem::Op::GetStockKey, [&pool] {
+                std::thread other([&pool] { pool.DelPoolStockKey("B"); });
+                other.join();
+            });
+            pool.AddPoolStockKey("A", false, false);
+        },
+        "DelPoolStockKey called on thread .* while AddPoolStockKey .*is under way on thread");
+}
+
+TEST(ThreadsDeathTest, TwoThreadsOnOneStockKeyAtOnceStopNamingBothCalls) {
+    SKIP_WITHOUT_TRACE();
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(
+        {
+            zimem::CMemService service;
+            service.AddSymbol("A", "Alpha", 2);
+            CStockKey2 key;
+            key.Create(&service, "A", false);
+            service.CallBack(zimem::Op::AddTickRef, [&key] {
+                std::thread other([&key] { key.UnrefTickID(2); });
+                other.join();
+            });
+            key.RefTickID(1);
+        },
+        "UnrefTickID called on thread .* while RefTickID .*is under way on thread");
+}
+
+} // namespace
