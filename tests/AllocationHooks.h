@@ -9,8 +9,10 @@
 #include "testsupport/AllocationHook.h"
 
 // On Windows a DLL's allocations do not go through the program's operator new, so there
-// these hooks see only the test's own allocations; tests of the library's allocations skip.
-#if defined(_WIN32)
+// these hooks see only the test's own allocations: tests of the library's allocations skip
+// in the program linked with the DLL, and run in the one linked with the library's static
+// build (ziDadazAru2-tests-static, tests/static/).
+#if defined(_WIN32) && !defined(ZIDADAZARU2_STATIC)
 #define TESTALLOC_SKIP_LIBRARY_ALLOCATIONS()                                                       \
     GTEST_SKIP() << "the library's allocations do not reach the test program's operator new"
 #else

@@ -6,6 +6,7 @@
 #include "memservice/MemService.h"
 #include "pool/StockkeyPoolMgr2.h"
 #include "stockkey/StockKey2.h"
+#include "tests/CallTrace.h"
 #include "tests/ServiceTest.h"
 
 namespace {
@@ -18,15 +19,8 @@ protected:
     }
 };
 
-#if defined(NDEBUG)
-#define SKIP_WITHOUT_TRACE()                                                                       \
-    GTEST_SKIP() << "the library keeps its trace of calls in debug builds only"
-#else
-#define SKIP_WITHOUT_TRACE() static_cast<void>(0)
-#endif
-
 TEST_F(DestroyedInsideItsCallTest, APoolManagerStopsNamingTheCall) {
-    SKIP_WITHOUT_TRACE();
+    SKIP_WITHOUT_CALL_TRACE();
     EXPECT_DEATH(
         {
             auto* pool = new CStockkeyPoolMgr2(4);
@@ -38,7 +32,7 @@ TEST_F(DestroyedInsideItsCallTest, APoolManagerStopsNamingTheCall) {
 }
 
 TEST_F(DestroyedInsideItsCallTest, AStockKeyStopsNamingTheCall) {
-    SKIP_WITHOUT_TRACE();
+    SKIP_WITHOUT_CALL_TRACE();
     EXPECT_DEATH(
         {
             auto* key = new CStockKey2();

@@ -19,6 +19,7 @@
 #include "memservice/MemService.h"
 #include "pool/StockkeyPoolMgr2.h"
 #include "stockkey/StockKey2.h"
+#include "tests/CallTrace.h"
 
 namespace {
 
@@ -209,16 +210,10 @@ TEST(Threads, AManagerHandedBetweenThreadsUnderTheHostsLock) {
     EXPECT_TRUE(service.Balanced()) << service.Report();
 }
 
-#if defined(NDEBUG)
-#define SKIP_WITHOUT_TRACE() GTEST_SKIP() << "the library traces its calls in debug builds only"
-#else
-#define SKIP_WITHOUT_TRACE() static_cast<void>(0)
-#endif
-
 // Two threads on one manager at once, on purpose: the second call stops the process with
 // both calls named, where it would otherwise tear the registry.
 TEST(ThreadsDeathTest, TwoThreadsOnOneManagerAtOnceStopNamingBothCalls) {
-    SKIP_WITHOUT_TRACE();
+    SKIP_WITHOUT_CALL_TRACE();
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_DEATH(
         {
@@ -238,7 +233,7 @@ TEST(ThreadsDeathTest, TwoThreadsOnOneManagerAtOnceStopNamingBothCalls) {
 }
 
 TEST(ThreadsDeathTest, TwoThreadsOnOneStockKeyAtOnceStopNamingBothCalls) {
-    SKIP_WITHOUT_TRACE();
+    SKIP_WITHOUT_CALL_TRACE();
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_DEATH(
         {
