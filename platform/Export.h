@@ -2,7 +2,10 @@
 // ZIDADAZARU2_API; everything else stays hidden (the library is built with hidden visibility).
 #pragma once
 
-#if defined(_WIN32)
+#if defined(ZIDADAZARU2_STATIC)
+// Linked into the program itself (the Windows test build of the library's allocations).
+#define ZIDADAZARU2_API
+#elif defined(_WIN32)
 #if defined(ZIDADAZARU2_BUILDING)
 #define ZIDADAZARU2_API __declspec(dllexport)
 #else
