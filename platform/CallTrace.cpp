@@ -7,28 +7,31 @@
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <unordered_map>
 
 namespace {
 
 // The innermost call under way on this thread.
 thread_local CCallTrace* t_pInnermost = nullptr;
 
-// Which thread has calls of a sequence under way, how many, and the outermost's name.
+// Which thread has calls of a sequence under way, how many, and the outermost's name. A
+// fixed table, so that tracing a call never allocates (the allocation tests count the
+// library's allocations): only a few sequences have calls under way at any moment.
 struct Owner {
+    const void* pSequence; // null: a free slot
     std::thread::id thread;
     const char* pszCall;
     int nDepth;
 };
+const int kOwners = 256;
+Owner g_aOwners[kOwners];
+std::mutex g_ownersLock; // constant-initialised: never allocates
 
-// Never destroyed: a call may still end while the process exits.
-std::mutex& OwnersLock() {
-    static auto* lock = new std::mutex();
-    return *lock;
-}
-std::unordered_map<const void*, Owner>& Owners() {
-    static auto* owners = new std::unordered_map<const void*, Owner>();
-    return *owners;
+Owner* FindOwner(const void* sequence) {
+    for (Owner& owner : g_aOwners) {
+        if (owner.pSequence == sequence)
+            return &owner;
+    }
+    return nullptr;
 }
 
 std::string ThreadName(std::thread::id thread) {
@@ -52,27 +55,26 @@ std::string ThreadName(std::thread::id thread) {
 CCallTrace::CCallTrace(const void* object, const void* sequence, const char* call) noexcept
     : m_pObject(object), m_pSequence(sequence), m_pszCall(call), m_pOuter(t_pInnermost) {
     t_pInnermost = this;
-    std::lock_guard<std::mutex> lock(OwnersLock());
-    try {
-        auto inserted = Owners().emplace(sequence, Owner{std::this_thread::get_id(), call, 0});
-        Owner& owner = inserted.first->second;
-        if (owner.thread != std::this_thread::get_id())
-            StopOverlapping(call, owner);
-        ++owner.nDepth;
-    } catch (...) {
-        // Without memory to note the call, it goes unchecked.
-        m_pSequence = nullptr;
-    }
+    std::lock_guard<std::mutex> lock(g_ownersLock);
+    Owner* owner = FindOwner(sequence);
+    if (owner && owner->thread != std::this_thread::get_id())
+        StopOverlapping(call, *owner);
+    if (!owner && (owner = FindOwner(nullptr)) != nullptr)
+        *owner = Owner{sequence, std::this_thread::get_id(), call, 0};
+    if (owner)
+        ++owner->nDepth;
+    else
+        m_pSequence = nullptr; // the table is full: this call goes unchecked
 }
 
 CCallTrace::~CCallTrace() {
     t_pInnermost = m_pOuter;
     if (!m_pSequence)
         return;
-    std::lock_guard<std::mutex> lock(OwnersLock());
-    auto found = Owners().find(m_pSequence);
-    if (found != Owners().end() && --found->second.nDepth <= 0)
-        Owners().erase(found);
+    std::lock_guard<std::mutex> lock(g_ownersLock);
+    Owner* owner = FindOwner(m_pSequence);
+    if (owner && --owner->nDepth <= 0)
+        *owner = Owner{};
 }
 
 void CCallTrace::ExpectNoCallOf(const void* object, const char* destroyed) noexcept {
