@@ -14,7 +14,8 @@
 // build (ziDadazAru2-tests-static, tests/static/).
 #if defined(_WIN32) && !defined(ZIDADAZARU2_STATIC)
 #define TESTALLOC_SKIP_LIBRARY_ALLOCATIONS()                                                       \
-    GTEST_SKIP() << "the library's allocations do not reach the test program's operator new"
+    GTEST_SKIP() << "the library's allocations do not reach the test program's operator new "      \
+                    "(ziDadazAru2-tests-static runs them, as static/...)"
 #else
 #define TESTALLOC_SKIP_LIBRARY_ALLOCATIONS() static_cast<void>(0)
 #endif
