@@ -2,7 +2,9 @@
 # headers include one another as "platform/String.h"), the library, the stand-in DAZedud, the
 # in-memory service for hosts' own tests, a CMake package with namespaced targets
 # (ziDadazAru2::ziDadazAru2, ziDadazAru2::DAZedud, ziDadazAru2::memservice), pkg-config files,
-# the licence, and the Debian packages of the two components (ZiPackage.cmake).
+# the licence, and the Debian packages of the three components (ZiPackage.cmake). The stand-in
+# DAZedud is a component of its own, with a targets file of its own: a host's machines take
+# the vendor's proxy in its place, and the package finds that one when the stand-in is absent.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -29,7 +31,9 @@ foreach(folder platform service stockkey pool proxy memservice)
     # The library's own call guards, which no public header includes.
     PATTERN "CallTrace.h" EXCLUDE
     PATTERN "CallGuard.h" EXCLUDE
-    PATTERN "StockKeyCalls.h" EXCLUDE)
+    PATTERN "StockKeyCalls.h" EXCLUDE
+    # The stand-in proxy's books go with the stand-in.
+    PATTERN "ProxyRecord.h" EXCLUDE)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/ziDadazAru2.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2
@@ -40,17 +44,29 @@ install(FILES ${PROJECT_BINARY_DIR}/include/platform/Version.h
   COMPONENT ziDadazAru2_Development)
 
 set_target_properties(ziDadazAru2_memservice PROPERTIES EXPORT_NAME memservice)
-install(TARGETS ziDadazAru2 DAZedud ziDadazAru2_memservice
+install(TARGETS ziDadazAru2 ziDadazAru2_memservice
   EXPORT ziDadazAru2Targets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ziDadazAru2_Runtime
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ziDadazAru2_Runtime
     NAMELINK_COMPONENT ziDadazAru2_Development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ziDadazAru2_Development)
+install(TARGETS DAZedud
+  EXPORT ziDadazAru2StandinProxyTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ziDadazAru2_StandinProxy
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ziDadazAru2_StandinProxy
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ziDadazAru2_StandinProxy)
+install(FILES ${PROJECT_SOURCE_DIR}/proxy/ProxyRecord.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2/proxy
+  COMPONENT ziDadazAru2_StandinProxy)
 
 install(EXPORT ziDadazAru2Targets
   NAMESPACE ziDadazAru2::
   DESTINATION ${ZI_INSTALL_CMAKEDIR}
   COMPONENT ziDadazAru2_Development)
+install(EXPORT ziDadazAru2StandinProxyTargets
+  NAMESPACE ziDadazAru2::
+  DESTINATION ${ZI_INSTALL_CMAKEDIR}
+  COMPONENT ziDadazAru2_StandinProxy)
 
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/ziDadazAru2Config.cmake.in
   ${PROJECT_BINARY_DIR}/ziDadazAru2Config.cmake

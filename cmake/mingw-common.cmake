@@ -7,6 +7,16 @@ set(CMAKE_C_COMPILER ${ZI_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${ZI_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${ZI_MINGW_TRIPLE}-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/${ZI_MINGW_TRIPLE})
+# A host names the installed Windows packages it builds against in CMAKE_PREFIX_PATH (the
+# cache's or the environment's). The packages below are searched only under the roots, which
+# would put those folders below /usr/${ZI_MINGW_TRIPLE}; as roots of their own, they are
+# searched where they are, and nothing of the build machine's own is found.
+set(zi_host_prefixes ${CMAKE_PREFIX_PATH})
+if(DEFINED ENV{CMAKE_PREFIX_PATH})
+  string(REPLACE ":" ";" zi_env_prefixes "$ENV{CMAKE_PREFIX_PATH}")
+  list(APPEND zi_host_prefixes ${zi_env_prefixes})
+endif()
+list(APPEND CMAKE_FIND_ROOT_PATH ${zi_host_prefixes})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

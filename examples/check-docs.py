@@ -18,7 +18,7 @@ import pathlib
 import re
 import sys
 
-DOCUMENTS = ["README.md", "docs/HOST-TESTING.md"]
+DOCUMENTS = ["README.md", "docs/HOST-TESTING.md", "docs/PACKAGING.md"]
 MARKER = re.compile(r"^<!-- example: (\S+) (\S+) -->$")
 REGION = re.compile(r"^\s*// \[example: (\S+)\]$")
 END = re.compile(r"^\s*// \[end\]$")
