@@ -36,11 +36,10 @@ bool GiveBackOn(CStockKey2& key, Holds holds, int id) {
 
 } // namespace
 
-// Marks one of the layer's calls under way. The outermost one settles what waits, before
-// it starts and when it ends.
+// Marks one of the layer's calls under way; the outermost one, ending, settles what waits.
+// (Not before it starts: a series whose give-back waits is then taken over as it is.)
 struct CPoolHandles::CallUnderWay {
     explicit CallUnderWay(CPoolHandles& handles) noexcept : m_handles(handles) {
-        m_handles.SettleIfIdle();
         ++m_handles.m_nCalls;
     }
     ~CallUnderWay() {

@@ -59,10 +59,11 @@
 /// its give-back is made when the layer's outermost call returns, or when the last scope
 /// closes. A give-back the library refuses (a DelPoolStockKey while a pool call is under
 /// way, an UnrefTickID while one of the stock key's own calls is, a service that refuses
-/// RemoveTickRef) or that runs out of memory also waits, and is tried again at the start
-/// and the end of each later call of the layer and in its destructor; what the library
-/// still refuses then is left to it (the stock key's Release gives its objects back). While
-/// a series waits to be given back, the layer keeps its use, so its stock key stays alive.
+/// RemoveTickRef) or that runs out of memory also waits, and is tried again when each later
+/// call of the layer returns (a handle given back is one) and in its destructor; what the
+/// library still refuses then is left to it (the stock key's Release gives its objects
+/// back). While a series waits to be given back, the layer keeps its use, so its stock key
+/// stays alive, and a handle taken on it meanwhile takes it over without a call.
 /// Use, Subscribe, ReferenceKData, Renew, Notify and Resync are refused from inside a call
 /// of the layer, as the library refuses changes from inside its own calls.
 ///

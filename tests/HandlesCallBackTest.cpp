@@ -10,6 +10,7 @@
 
 using zihandles::CDeferScope;
 using zihandles::CSymbolHandle;
+using zihandles::CTickHandle;
 using zihandles::Holds;
 using zihandles::Reason;
 using zimem::Op;
@@ -128,6 +129,14 @@ TEST_F(HandlesCallBackTest, AGiveBackTheServiceRefusesIsTriedAgain) {
     EXPECT_EQ(handles().Resync(), 0);
     EXPECT_GT(service.Calls(Op::RemoveTickRef), tries);
     EXPECT_EQ(handles().Waiting(), 1u);
+    {
+        // A share taken meanwhile takes the series over as it is, without a call.
+        const long added = service.Calls(Op::AddTickRef);
+        CTickHandle ticks = handles().Subscribe("A", 1);
+        EXPECT_TRUE(ticks.Subscribed());
+        EXPECT_EQ(service.Calls(Op::AddTickRef), added);
+        EXPECT_EQ(handles().Waiting(), 0u);
+    }
     service.ClearRefusals();
     EXPECT_TRUE(handles().Use("B"));
     EXPECT_EQ(service.OutstandingNamed("tick A/1"), 0);

@@ -128,6 +128,18 @@ TEST_F(HandlesRenewTest, ResyncTakesTheSeriesRenewedAroundTheLayer) {
     EXPECT_EQ(service.Calls(Op::AddTickRef), added + 1);
 }
 
+// A renewal through the layer after one around it: the layer compares the stock key before
+// and after its own call, not with the one it remembers, whose address the newest stock key
+// may have taken.
+TEST_F(HandlesRenewTest, ARenewalThroughTheLayerAfterOneAroundItSubscribesAgain) {
+    Window a(handles(), "A");
+    ASSERT_TRUE(pool().RenewPoolStockKey("A"));
+    EXPECT_TRUE(handles().Renew("A"));
+    EXPECT_TRUE(a.ticks.Subscribed() && a.bars.Subscribed());
+    EXPECT_TRUE(TicksArrive("A", 850));
+    EXPECT_EQ(service.OutstandingNamed("tick A/1"), 1);
+}
+
 // The symbol's next series handle notices the renewal and takes the others again too.
 TEST_F(HandlesRenewTest, TheNextSeriesHandleNoticesARenewalAroundTheLayer) {
     Window a(handles(), "A");
