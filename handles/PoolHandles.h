@@ -26,14 +26,14 @@
 /// UseCount therefore counts that use. Per tick the layer adds nothing: the host passes
 /// notifications to the stock key itself.
 ///
-/// Costs. A handle is a pointer and two words: 16 bytes on a 64-bit platform, 12 on a
-/// 32-bit one, wherever the host puts it; none allocates on its own. The books allocate one
-/// map node per symbol (about 140 bytes on 64-bit, the symbol's text in place up to 15
-/// characters and in a block of its own beyond) when the symbol's first handle is taken, and
-/// its series table (12 bytes a series) grows by doubling; a further handle on a symbol or a
-/// series allocates nothing, and giving back never allocates. Taking looks the symbol up
-/// once in the books; giving back looks up nothing in them, and a series given back looks
-/// its stock key up once in the pool.
+/// Costs. A handle is a pointer, an id and two bytes: 16 bytes on a 64-bit platform, 12 on a
+/// 32-bit one, wherever the host puts it. The books allocate one map node per symbol when
+/// its first handle is taken (136 bytes with libstdc++ on 64-bit; the symbol's text sits in
+/// it up to 15 characters and takes a block of its own beyond), and the symbol's table of
+/// series (12 bytes a series) grows by doubling, its first series one allocation; a further
+/// handle on a symbol or a series allocates nothing, and giving back never allocates. Taking
+/// looks the symbol up once in the books; giving back looks up nothing in them, and a series
+/// given back looks its stock key up once in the pool.
 ///
 /// Renewal through the layer. Renew and Notify call RenewPoolStockKey and DoZQSDataNotify,
 /// then compare each symbol's stock key with the one remembered: on every renewed entry

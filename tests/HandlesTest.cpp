@@ -327,4 +327,38 @@ TEST_F(HandlesTest, AFurtherHandleAndAGiveBackAllocateNothing) {
     EXPECT_EQ(calls, 1); // the second window's series cost the service nothing
 }
 
+// What the books themselves allocate, beside the library's own allocations for the same
+// calls: a node for a symbol new to them (and its text, when longer than a CString holds in
+// place), room for a series; nothing for a further handle.
+TEST_F(HandlesTest, TheBooksAllocateOncePerSymbolAndSeries) {
+    TESTALLOC_SKIP_LIBRARY_ALLOCATIONS();
+    const char kLong[] = "TXO20250618C22000F";
+    service.AddSymbol(kLong);
+    struct Case {
+        const char* name;
+        const char* symbol;
+        long books; // allocations of the layer's own
+    };
+    const Case cases[] = {{"a symbol", "B", 1}, {"a long symbol", kLong, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The same calls made on the pool alone, twice, so that the service's own books
+        // have grown to what they need.
+        long plain = 0;
+        for (int round = 0; round < 2; ++round) {
+            const long before = testalloc::Count();
+            ASSERT_TRUE(pool().AddPoolStockKey(c.symbol, false, false));
+            ASSERT_TRUE(Key(c.symbol)->RefTickID(1));
+            plain = testalloc::Count() - before;
+            ASSERT_TRUE(Key(c.symbol)->UnrefTickID(1));
+            ASSERT_TRUE(pool().DelPoolStockKey(c.symbol));
+        }
+        const long before = testalloc::Count();
+        CSymbolHandle use = handles().Use(c.symbol);
+        CTickHandle ticks = handles().Subscribe(c.symbol, 1);
+        ASSERT_TRUE(use && ticks);
+        EXPECT_EQ(testalloc::Count() - before - plain, c.books + 1); // and the series' room
+    }
+}
+
 } // namespace
