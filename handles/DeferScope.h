@@ -21,7 +21,9 @@ public:
     /// Makes the give-backs that waited, when it is the layer's last scope and no call of
     /// the layer is under way.
     ~CDeferScope();
+    /// Not copyable: a scope holds back its own layer once.
     CDeferScope(const CDeferScope&) = delete;
+    /// Not assignable, likewise.
     CDeferScope& operator=(const CDeferScope&) = delete;
 
 private:

@@ -18,7 +18,9 @@ class CSymbolRecord;
 /// The base of CSymbolHandle and CSeriesHandle: the hold, its give-back and its moves.
 class CHandleCore {
 public:
+    /// Not copyable: a hold is given back once.
     CHandleCore(const CHandleCore&) = delete;
+    /// Not assignable, likewise.
     CHandleCore& operator=(const CHandleCore&) = delete;
 
     /// True while the handle holds what it names.

@@ -98,7 +98,9 @@ public:
     explicit CPoolHandles(CStockkeyPoolMgr2& pool) noexcept;
     /// Makes the give-backs still waiting; the handles must all be gone.
     ~CPoolHandles();
+    /// Not copyable: the handles point at their layer.
     CPoolHandles(const CPoolHandles&) = delete;
+    /// Not assignable, likewise.
     CPoolHandles& operator=(const CPoolHandles&) = delete;
 
     /// The pool manager the layer works on.
