@@ -59,8 +59,11 @@ CPoolHandles::~CPoolHandles() {
     assert(m_nCalls == 0 && m_nHolds == 0);
     SettleWaiting();
 #ifndef NDEBUG
-    for (const auto& entry : m_mapRecords)
-        assert(!entry.second.Handles() && !entry.second.Lost() && "a handle outlives its layer");
+    for (const auto& entry : m_mapRecords) {
+        assert(!entry.second.Handles() && "a symbol handle outlives its layer");
+        for (const SeriesBooks& series : entry.second.Series())
+            assert(!series.nHandles && "a series handle outlives its layer");
+    }
 #endif
 }
 
@@ -72,8 +75,8 @@ CSymbolHandle CPoolHandles::Use(const CString& symbol, bool keep) {
         return CSymbolHandle(refused);
     CallUnderWay call(*this);
     CSymbolRecord& record = RecordFor(symbol);
-    // Settled when the call ends: a record left empty is forgot, a use of the layer's own
-    // that the new handle makes needless is given back.
+    // Settled when the call ends: a record left empty is forgotten, and a use of the layer's
+    // own that the new handle makes needless is given back.
     Wait(record);
     if (!m_pool.AddPoolStockKey(symbol, keep, false))
         return CSymbolHandle(Reason::kPoolRefused);

@@ -124,14 +124,16 @@ public:
 
     /// Renews `symbol`'s entry (RenewPoolStockKey) and subscribes its series on the new
     /// stock key. True when the entry was renewed and every series with handles is
-    /// subscribed again.
+    /// subscribed again; false from inside a call of the layer.
     bool Renew(const CString& symbol);
     /// Passes a service-wide message to the pool (DoZQSDataNotify) and subscribes the series
-    /// of every renewed entry on its new stock key; gives the pool's result.
+    /// of every renewed entry on its new stock key; gives the pool's result (0 from inside a
+    /// call of the layer).
     LONG Notify(UINT message, LONG_PTR data);
     /// Subscribes again every series whose symbol's stock key is no longer the one it was
     /// subscribed on (a renewal made around the layer), and every series left unsubscribed
-    /// before. Gives the number of series with handles still not subscribed.
+    /// before. Gives the number of series with handles still not subscribed (0, doing
+    /// nothing, from inside a call of the layer).
     int Resync();
 
     // --- Reading the books ---
