@@ -35,14 +35,17 @@
 /// looks the symbol up once in the books; giving back looks up nothing in them, and a series
 /// given back looks its stock key up once in the pool.
 ///
-/// Renewal through the layer. Renew and Notify call RenewPoolStockKey and DoZQSDataNotify,
-/// then compare each symbol's stock key with the one remembered: on every renewed entry
-/// each series with handles is subscribed on the new stock key (one RefTickID or
-/// AddRefKData each). The former stock key is destroyed by the pool as the library says:
-/// its Release gives back its tick objects without RemoveTickRef and its K-line objects with
-/// RemoveKDataRef, so a service that counts tick references per symbol keeps one more for
-/// each tick series renewed. A series the new stock key refuses stays with its handles,
-/// not subscribed (CSeriesHandle::Subscribed is false) until Resync takes it again.
+/// Renewal through the layer. Renew and Notify take each symbol's stock key before they call
+/// RenewPoolStockKey or DoZQSDataNotify and compare it after (a renewal binds the new stock
+/// key before it lets go of the former, so the two differ): on every renewed entry each
+/// series with handles is subscribed on the new stock key (one RefTickID or AddRefKData
+/// each). A symbol that one message renews twice (named twice in message 2) may end with a
+/// stock key at the address it had before and read as not renewed. The former stock key is
+/// destroyed by the pool as the library says: its Release gives back its tick objects without
+/// RemoveTickRef and its K-line objects with RemoveKDataRef, so a service that counts tick
+/// references per symbol keeps one more for each tick series renewed. A series the new stock key
+/// refuses stays with its handles, not subscribed (CSeriesHandle::Subscribed is false) until Resync
+/// takes it again.
 ///
 /// Renewal around the layer. RenewPoolStockKey or DoZQSDataNotify called on the pool itself
 /// replaces the stock key under the handles: their series are not subscribed on the new one
