@@ -1,6 +1,8 @@
 #include "handles/PoolHandles.h"
 
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 #include <sstream>
 
 #include "platform/Exception.h"
@@ -9,6 +11,12 @@
 namespace zihandles {
 
 namespace {
+
+// Message 2 of DoZQSDataNotify: a 32-bit count (1 to 10), then that many 19-byte records.
+const UINT kRenewListed = 2;
+const std::int32_t kMaxListed = 10;
+const std::size_t kListedOffset = 4;
+const std::size_t kListedStride = 19;
 
 // Runs one give-back of the library's; false when it was refused or threw, and the
 // give-back then waits for the next try.
@@ -175,9 +183,26 @@ LONG CPoolHandles::Notify(UINT message, LONG_PTR data) {
     CallUnderWay call(*this);
     for (auto& entry : m_mapRecords)
         Notice(entry.second);
-    const LONG handled = m_pool.DoZQSDataNotify(message, data);
-    ResyncAll();
-    return handled;
+    std::int32_t count = 0;
+    if (message == kRenewListed && data)
+        std::memcpy(&count, reinterpret_cast<const void*>(data), sizeof count);
+    if (count < 1 || count > kMaxListed) {
+        const LONG handled = m_pool.DoZQSDataNotify(message, data);
+        ResyncAll();
+        return handled;
+    }
+    // One record at a time: a symbol named twice is renewed twice, and its second stock key
+    // may take the address the first one had before; the layer sees each renewal.
+    unsigned char one[kListedOffset + kListedStride];
+    const std::int32_t single = 1;
+    std::memcpy(one, &single, sizeof single);
+    const unsigned char* records = reinterpret_cast<const unsigned char*>(data) + kListedOffset;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::memcpy(one + kListedOffset, records + kListedStride * i, kListedStride);
+        m_pool.DoZQSDataNotify(message, reinterpret_cast<LONG_PTR>(one));
+        ResyncAll();
+    }
+    return 1;
 }
 
 int CPoolHandles::Resync() {

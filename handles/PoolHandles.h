@@ -39,8 +39,10 @@
 /// RenewPoolStockKey or DoZQSDataNotify and compare it after (a renewal binds the new stock
 /// key before it lets go of the former, so the two differ): on every renewed entry each
 /// series with handles is subscribed on the new stock key (one RefTickID or AddRefKData
-/// each). A symbol that one message renews twice (named twice in message 2) may end with a
-/// stock key at the address it had before and read as not renewed. The former stock key is
+/// each). Notify hands message 2 to the pool one record at a time, so that a symbol it
+/// names twice, renewed twice, is seen renewed each time (the second stock key may well
+/// take the address the first one had before): one DoZQSDataNotify call per record, and a
+/// walk over the books after each. The former stock key is
 /// destroyed by the pool as the library says: its Release gives back its tick objects without
 /// RemoveTickRef and its K-line objects with RemoveKDataRef, so a service that counts tick
 /// references per symbol keeps one more for each tick series renewed. A series the new stock key
@@ -129,9 +131,9 @@ public:
     /// stock key. True when the entry was renewed and every series with handles is
     /// subscribed again; false from inside a call of the layer.
     bool Renew(const CString& symbol);
-    /// Passes a service-wide message to the pool (DoZQSDataNotify) and subscribes the series
-    /// of every renewed entry on its new stock key; gives the pool's result (0 from inside a
-    /// call of the layer).
+    /// Passes a service-wide message to the pool (DoZQSDataNotify; message 2 one record at a
+    /// time) and subscribes the series of every renewed entry on its new stock key; gives
+    /// the pool's result (0 from inside a call of the layer).
     LONG Notify(UINT message, LONG_PTR data);
     /// Subscribes again every series whose symbol's stock key is no longer the one it was
     /// subscribed on (a renewal made around the layer), and every series left unsubscribed

@@ -85,6 +85,25 @@ TEST_F(HandlesRenewTest, RenewalsThroughTheLayerSubscribeTheSeriesAgain) {
     }
 }
 
+// Message 2 naming a symbol twice renews it twice; the second stock key may take the address
+// the first one had, so the layer hands the pool one record at a time and sees each.
+TEST_F(HandlesRenewTest, ASymbolNamedTwiceInOneMessageIsSubscribedOnItsLastStockKey) {
+    Window a(handles(), "A");
+    Window b(handles(), "B");
+    const long added = service.Calls(Op::AddTickRef);
+    const std::vector<unsigned char> listing = Listing({"A", "B", "A"});
+    EXPECT_EQ(handles().Notify(2, Address(listing)), 1);
+    EXPECT_EQ(service.Calls(Op::AddTickRef), added + 3); // one per renewal
+    EXPECT_TRUE(a.ticks.Subscribed() && b.ticks.Subscribed());
+    EXPECT_TRUE(TicksArrive("A", 860));
+    EXPECT_TRUE(TicksArrive("B", 870));
+    EXPECT_EQ(service.OutstandingNamed("tick A/1"), 1);
+    // Out of range, the message goes to the pool whole, which refuses it.
+    const std::vector<unsigned char> none = {0, 0, 0, 0};
+    EXPECT_EQ(handles().Notify(2, Address(none)), 0);
+    EXPECT_EQ(handles().Notify(2, 0), 0);
+}
+
 TEST_F(HandlesRenewTest, ARenewalThatRenewsNothingCallsNothing) {
     Window a(handles(), "A");
     const long added = service.Calls(Op::AddTickRef);
