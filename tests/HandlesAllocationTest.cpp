@@ -7,6 +7,7 @@
 // one more call of the layer (which makes what waits) the books are those of the call that
 // did not fail, or of the state itself for a call that failed, and nothing waits; once
 // everything is gone the ledger balances.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -100,9 +101,17 @@ struct World {
     std::vector<zihandles::CTickHandle> ticks;
     std::vector<zihandles::CKDataHandle> bars;
     const CString longSymbol{kLong};
-    // Message 2 naming A: a count, then one record of 19 bytes.
-    const std::vector<unsigned char> listing = {1, 0, 0, 0, 'A', 0, 0, 0, 0, 0, 0, 0,
-                                                0, 0, 0, 0, 0,   0, 0, 0, 0, 0, 0};
+    // Message 2 naming A, and naming A then B: a count, then records of 19 bytes.
+    const std::vector<unsigned char> listing = Listing({"A"});
+    const std::vector<unsigned char> listingTwo = Listing({"A", "B"});
+
+    static std::vector<unsigned char> Listing(const std::vector<std::string>& symbols) {
+        std::vector<unsigned char> bytes(4 + 19 * symbols.size(), 0);
+        bytes[0] = static_cast<unsigned char>(symbols.size());
+        for (std::size_t i = 0; i < symbols.size(); ++i)
+            std::copy(symbols[i].begin(), symbols[i].end(), bytes.begin() + 4 + 19 * i);
+        return bytes;
+    }
 };
 
 struct State {
@@ -115,6 +124,12 @@ struct State {
 
 const State kStates[] = {
     {"nothing taken", 0, [](World&) {}, false},
+    {"windows on A and B", 0,
+     [](World& w) {
+         w.Window("A");
+         w.Window("B");
+     },
+     false},
     {"a window on A", 0, [](World& w) { w.Window("A"); }, false},
     {"a window on A, store of 4", 4, [](World& w) { w.Window("A"); }, false},
     {"a window on A renewed around the layer", 0,
@@ -160,6 +175,11 @@ const Call kCalls[] = {
     {"Notify 2 for A", false,
      [](World& w) {
          w.handles->Notify(2, reinterpret_cast<LONG_PTR>(w.listing.data()));
+         return true;
+     }},
+    {"Notify 2 for A and B", false,
+     [](World& w) {
+         w.handles->Notify(2, reinterpret_cast<LONG_PTR>(w.listingTwo.data()));
          return true;
      }},
     {"Resync", false,
