@@ -4,6 +4,7 @@
 // destroys the layer and the pool, and only then reads the ledger.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
