@@ -19,7 +19,7 @@ if(NOT CMAKE_INSTALL_INCLUDEDIR STREQUAL "include")
 endif()
 
 # module/ holds no header of a host's: its application object is the module's own.
-foreach(folder platform service stockkey pool proxy memservice)
+foreach(folder platform service stockkey pool proxy memservice handles)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2
     COMPONENT ziDadazAru2_Development
@@ -44,7 +44,9 @@ install(FILES ${PROJECT_BINARY_DIR}/include/platform/Version.h
   COMPONENT ziDadazAru2_Development)
 
 set_target_properties(ziDadazAru2_memservice PROPERTIES EXPORT_NAME memservice)
-install(TARGETS ziDadazAru2 ziDadazAru2_memservice
+# The handles (handles/, ziDadazAru2::handles) install as the in-memory service does.
+set_target_properties(ziDadazAru2_handles PROPERTIES EXPORT_NAME handles)
+install(TARGETS ziDadazAru2 ziDadazAru2_memservice ziDadazAru2_handles
   EXPORT ziDadazAru2Targets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ziDadazAru2_Runtime
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ziDadazAru2_Runtime
@@ -84,7 +86,7 @@ install(FILES
 file(RELATIVE_PATH ZI_PC_TO_PREFIX
   ${CMAKE_INSTALL_PREFIX}/${ZI_INSTALL_PKGCONFIGDIR} ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" ZI_PC_TO_PREFIX "${ZI_PC_TO_PREFIX}")
-foreach(pc ziDadazAru2 ziDadazAru2-memservice)
+foreach(pc ziDadazAru2 ziDadazAru2-memservice ziDadazAru2-handles)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc
     DESTINATION ${ZI_INSTALL_PKGCONFIGDIR}
