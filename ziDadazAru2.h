@@ -1,5 +1,6 @@
-// The library's public interface in one include: the stock key, the pool manager, the
-// service interfaces they reach, the platform types, the version, and the missing values.
+/// \file
+/// The library's public interface in one include: the stock key, the pool manager, the
+/// service interfaces they reach, the platform types, the version, and the missing values.
 #pragma once
 
 #include "platform/Exception.h"

@@ -2,9 +2,10 @@
 # headers include one another as "platform/String.h"), the library, the stand-in DAZedud, the
 # in-memory service for hosts' own tests, a CMake package with namespaced targets
 # (ziDadazAru2::ziDadazAru2, ziDadazAru2::DAZedud, ziDadazAru2::memservice), pkg-config files,
-# the licence, and the Debian packages of the three components (ZiPackage.cmake). The stand-in
-# DAZedud is a component of its own, with a targets file of its own: a host's machines take
-# the vendor's proxy in its place, and the package finds that one when the stand-in is absent.
+# the licence, the API reference where it is built, and the Debian packages of the components
+# (ZiPackage.cmake). The stand-in DAZedud is a component of its own, with a targets file of
+# its own: a host's machines take the vendor's proxy in its place, and the package finds that
+# one when the stand-in is absent.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -96,6 +97,13 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
   DESTINATION ${CMAKE_INSTALL_DOCDIR}
   COMPONENT ziDadazAru2_Runtime)
+
+# The API reference's pages, which the target docs writes (docs/CMakeLists.txt).
+if(ZI_DOCS)
+  install(DIRECTORY ${ZI_REFERENCE_DIR}/html/
+    DESTINATION ${CMAKE_INSTALL_DOCDIR}/reference
+    COMPONENT ziDadazAru2_Documentation)
+endif()
 
 # CPack writes one configuration per build tree: a parent project that installs this one
 # packages it with its own.

@@ -1,9 +1,10 @@
-# The Debian packages, made by CPack from the install rules' three components:
+# The Debian packages, made by CPack from the install rules' components:
 #   libzidadazaru2-1    ziDadazAru2_Runtime: the library and the licence
 #   libzidadazaru2-dev  ziDadazAru2_Development: headers, the in-memory service, the CMake
 #                       and pkg-config packages; it depends on the runtime of its own version
 #   libzidadazaru2-standin-proxy  ziDadazAru2_StandinProxy: the stand-in quote proxy
 #                       libDAZedud.so with its header and targets file, for hosts' tests
+#   libzidadazaru2-doc  ziDadazAru2_Documentation, where Doxygen is found: the API reference
 # The stand-in has a package of its own: it lies where the vendor's proxy goes, so neither
 # the runtime (production machines) nor the -dev package (every machine that builds a host,
 # some with the vendor's proxy) may bring it. The library depends on no package for its
@@ -52,5 +53,15 @@ set(CPACK_DEBIAN_ZIDADAZARU2_STANDINPROXY_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_ZIDADAZARU2_STANDINPROXY_DESCRIPTION
   "Stand-in quote proxy DAZedud for tests of ziDadazAru2 hosts, in the vendor's proxy's place")
 set(CPACK_DEBIAN_ZIDADAZARU2_STANDINPROXY_PACKAGE_SHLIBDEPS ON)
+
+# The API reference, where it is built: a package of its own, for every architecture.
+if(ZI_DOCS)
+  list(APPEND CPACK_COMPONENTS_ALL ziDadazAru2_Documentation)
+  set(CPACK_DEBIAN_ZIDADAZARU2_DOCUMENTATION_PACKAGE_NAME libzidadazaru2-doc)
+  set(CPACK_DEBIAN_ZIDADAZARU2_DOCUMENTATION_PACKAGE_SECTION doc)
+  set(CPACK_DEBIAN_ZIDADAZARU2_DOCUMENTATION_PACKAGE_ARCHITECTURE all)
+  set(CPACK_DEBIAN_ZIDADAZARU2_DOCUMENTATION_DESCRIPTION
+    "API reference of ziDadazAru2 (HTML), in /usr/share/doc/ziDadazAru2/reference")
+endif()
 
 include(CPack)

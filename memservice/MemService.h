@@ -1,31 +1,32 @@
-// CMemService: an in-memory market data service for tests, the simulator and hosts' own
-// tests. It implements every interface the library calls and keeps books on them:
-//
-// - a reference ledger: every object it hands out (key, quote, tick object, K-line object) is
-//   one reference; it counts what is outstanding, in total and per object, and flags a fault
-//   for a release of a reference that is not held and for any call on a released object;
-// - a call log (off by default) of every call as a short line, "key S1: AddKDataRef(1, 5)";
-// - scripted refusals: any call that gives a truth value or an object can be made to fail,
-//   a number of times or always, for one symbol or any, or at random for a seed;
-// - scripted callbacks: any call can run a function of the test's inside it, the way a closed
-//   service may call back into its host from inside a call;
-// - market data: symbols with attribute records, quote fields, tick series and K-line data.
-//
-// Released objects stay in memory for a while (a quarantine), so that a late call on one is
-// flagged rather than undefined.
-//
-// The service must outlive every stock key and pool manager bound to it: destroy them (or
-// let them go out of scope) first, then check Balanced(), then let the service go. A service
-// destroyed while references are still outstanding says so: it writes its Report() to
-// standard error, counts itself in DestroyedWithReferences(), and hands the objects still
-// held, with their symbols' data, to the Orphanage(), a service that is never destroyed.
-// The host's later calls and releases on those objects are then counted there instead of
-// touching freed memory. Pool managers and format helpers point at the service itself and
-// must not be used once it is gone.
-//
-// What changes the books: the objects' own calls (references, the call log, refusals and
-// callbacks used up); the set-up calls below. Everything else only reads. One thread at a
-// time, the orphanage included.
+/// \file
+/// CMemService: an in-memory market data service for tests, the simulator and hosts' own
+/// tests. It implements every interface the library calls and keeps books on them:
+///
+/// - a reference ledger: every object it hands out (key, quote, tick object, K-line object) is
+///   one reference; it counts what is outstanding, in total and per object, and flags a fault
+///   for a release of a reference that is not held and for any call on a released object;
+/// - a call log (off by default) of every call as a short line, "key S1: AddKDataRef(1, 5)";
+/// - scripted refusals: any call that gives a truth value or an object can be made to fail,
+///   a number of times or always, for one symbol or any, or at random for a seed;
+/// - scripted callbacks: any call can run a function of the test's inside it, the way a closed
+///   service may call back into its host from inside a call;
+/// - market data: symbols with attribute records, quote fields, tick series and K-line data.
+///
+/// Released objects stay in memory for a while (a quarantine), so that a late call on one is
+/// flagged rather than undefined.
+///
+/// The service must outlive every stock key and pool manager bound to it: destroy them (or
+/// let them go out of scope) first, then check Balanced(), then let the service go. A service
+/// destroyed while references are still outstanding says so: it writes its Report() to
+/// standard error, counts itself in DestroyedWithReferences(), and hands the objects still
+/// held, with their symbols' data, to the Orphanage(), a service that is never destroyed.
+/// The host's later calls and releases on those objects are then counted there instead of
+/// touching freed memory. Pool managers and format helpers point at the service itself and
+/// must not be used once it is gone.
+///
+/// What changes the books: the objects' own calls (references, the call log, refusals and
+/// callbacks used up); the set-up calls below. Everything else only reads. One thread at a
+/// time, the orphanage included.
 #pragma once
 
 #include <cstdint>
@@ -46,98 +47,160 @@ namespace zimem {
 
 class CMemObject;
 
+/// An in-memory market data service that keeps books: a reference ledger, a call log,
+/// scripted refusals and callbacks, and market data.
+///
+/// What the books hold, what changes them, and a service destroyed too early:
+/// memservice/MemService.h.
 class CMemService : public VUZorodir::IVUZorodir {
 public:
+    /// An empty market, the log off, nothing scripted.
     CMemService();
+    /// When references are outstanding, writes its Report() to standard error, counts itself
+    /// in DestroyedWithReferences() and hands what is still held to the Orphanage().
     ~CMemService() override;
+    /// Not copyable: the objects it hands out point at it.
     CMemService(const CMemService&) = delete;
+    /// Not assignable, as it is not copyable.
     CMemService& operator=(const CMemService&) = delete;
 
-    // --- The service interface ---
-    VUZorodir::IStockKey* GetStockKey(const char* symbolId) override;
+    /// \name The service interface
+    ///@{
 
-    // --- Market data ---
-    // Adds (or resets) a symbol whose identifier and second text are as given.
+    /// A new key for the symbol that `symbolId` names (identifier or alias), or null for
+    /// one the market does not have and when refused.
+    VUZorodir::IStockKey* GetStockKey(const char* symbolId) override;
+    ///@}
+
+    /// \name Market data
+    ///@{
+
+    /// Adds a symbol whose identifier and second text are as given, with `decimals` decimal
+    /// places; for a symbol already there, only its attribute record is made anew.
     MemSymbol& AddSymbol(const std::string& id, const std::string& text2 = std::string(),
                          int decimals = 2);
-    // Another text under which GetStockKey finds the symbol.
+    /// Another text under which GetStockKey finds the symbol `id`.
     void AddAlias(const std::string& id, const std::string& alias);
-    // The symbol that `text` names (identifier or alias), or null.
+    /// The symbol that `text` names (identifier or alias), or null.
     MemSymbol* FindSymbol(const std::string& text);
-    MemSymbol& Symbol(const std::string& id); // must exist
+    /// The symbol of identifier `id`, which must exist (std::out_of_range otherwise).
+    MemSymbol& Symbol(const std::string& id);
+    /// Sets what the quote of symbol `id` gives for `fieldId`.
     void SetQuoteField(const std::string& id, int fieldId, std::int32_t value);
+    /// Sets what tick series `tickId` of symbol `id` gives for the two selectors.
     void SetTickField(const std::string& id, int tickId, int selector1, int selector2,
                       std::int32_t value);
-    // `count` symbols "0000", "0001", ... with attributes, quotes and ticks drawn from `seed`.
+    /// `count` symbols "0000", "0001", ... with attributes, quotes and ticks drawn from `seed`.
+    /// Quote field 1 is the last price, 2 the previous close, 3 the volume; two decimal
+    /// places. With a `suffix`, each identifier ends with it and the bare number is an alias.
     void PopulateMarket(int count, std::uint32_t seed, const std::string& suffix = std::string());
+    /// Every symbol, by identifier.
     const std::map<std::string, MemSymbol>& Symbols() const { return m_mapSymbols; }
+    ///@}
 
-    // --- Ledger ---
+    /// \name Ledger
+    ///@{
+
+    /// The references outstanding, over every object.
     long Outstanding() const { return m_nOutstanding; }
+    /// The most references that were outstanding at once.
     long PeakOutstanding() const { return m_nPeakOutstanding; }
-    long Outstanding(const void* object) const;           // any interface pointer the service gave
-    long OutstandingNamed(const std::string& name) const; // e.g. "key S1"
+    /// The references outstanding on `object`: any interface pointer the service gave; 0 for
+    /// one it does not hold.
+    long Outstanding(const void* object) const;
+    /// The references outstanding on the objects of that `name`, e.g. "key S1", "quote S1",
+    /// "tick S1/5", "kdata S1/100" (the symbol, and the tick id or frequency).
+    long OutstandingNamed(const std::string& name) const;
+    /// The references handed out so far.
     long Acquisitions() const { return m_nAcquisitions; }
+    /// Every fault so far, in order: double releases and calls on released objects.
     const std::vector<std::string>& Faults() const { return m_vecFaults; }
+    /// Nothing outstanding and no fault.
     bool Balanced() const { return m_nOutstanding == 0 && m_vecFaults.empty(); }
-    // A subscription to one of the service's series that a key still alive holds: what
-    // AddTickRef (or AddKDataRef) took on it and RemoveTickRef (RemoveKDataRef) has not
-    // taken back. Releasing a key ends its subscriptions, so only a live key has any: when
-    // Balanced() holds, none is left.
+    /// A subscription to one of the service's series that a key still alive holds: what
+    /// AddTickRef (or AddKDataRef) took on it and RemoveTickRef (RemoveKDataRef) has not
+    /// taken back. Releasing a key ends its subscriptions, so only a live key has any: when
+    /// Balanced() holds, none is left.
     struct SeriesRef {
-        std::string strSymbol;
-        bool bKData; // false: a tick series, by tick id; true: K-line data, by frequency
-        int nNumber; // the tick id or the frequency
-        long nCount; // subscriptions held, over every live key of the symbol
+        std::string strSymbol; ///< the symbol's identifier
+        bool bKData; ///< false: a tick series, by tick id; true: K-line data, by frequency
+        int nNumber; ///< the tick id or the frequency
+        long nCount; ///< subscriptions held, over every live key of the symbol
     };
-    // Every series subscribed by a live key, in symbol order, ticks before K-line data.
+    /// Every series subscribed by a live key, in symbol order, ticks before K-line data.
     std::vector<SeriesRef> SeriesHeld() const;
-    // The references still outstanding, one line per object, the series that live keys
-    // hold, every fault, and the refusals and callbacks of this service so far, for a
-    // failure message.
+    /// The references still outstanding, one line per object, the series that live keys
+    /// hold, every fault, and the refusals and callbacks of this service so far, for a
+    /// failure message.
     std::string Report() const;
+    /// The calls of `op` so far, refused ones included.
     long Calls(Op op) const { return m_aCalls[static_cast<int>(op)]; }
+    /// How many released objects stay in memory, the oldest going first, so that a late call
+    /// on one is flagged.
     void SetQuarantine(std::size_t objects) { m_nQuarantine = objects; }
+    ///@}
 
-    // --- Call log ---
+    /// \name Call log
+    ///@{
+
+    /// Turns the call log on or off.
     void EnableLog(bool on = true) { m_bLog = on; }
+    /// Whether the call log is on.
     bool LogEnabled() const { return m_bLog; }
+    /// The lines logged so far, oldest first.
     const std::vector<std::string>& Log() const { return m_vecLog; }
+    /// The lines logged so far; the log is then empty.
     std::vector<std::string> TakeLog();
+    /// Empties the log.
     void ClearLog() { m_vecLog.clear(); }
+    ///@}
 
-    // --- Refusals ---
-    // The next `times` calls of `op` fail (-1: every call), for `symbolId` only when given.
+    /// \name Refusals
+    /// One refusal is scripted per operation: a later one replaces it.
+    ///@{
+
+    /// The next `times` calls of `op` fail (-1: every call), for `symbolId` only when given.
     void Refuse(Op op, int times = 1, const std::string& symbolId = std::string());
+    /// Every call of `op` fails, for `symbolId` only when given.
     void RefuseAlways(Op op, const std::string& symbolId = std::string()) {
         Refuse(op, -1, symbolId);
     }
-    // Every refusable call fails with `probability`, drawn from `seed`; 0 turns it off.
+    /// Every refusable call fails with `probability`, drawn from `seed`; 0 turns it off.
     void RefuseRandomly(double probability, std::uint32_t seed);
+    /// Forgets every scripted refusal, random ones included.
     void ClearRefusals();
+    ///@}
 
-    // --- Callbacks ---
-    // The next `times` calls of `op` (-1: every call), for `symbolId` only when given, run
-    // `callback` inside the call before it does its work (a Release: while the reference is
-    // still held). A callback never runs inside itself; the service's own calls made from
-    // it may run other callbacks.
+    /// \name Callbacks
+    ///@{
+
+    /// The next `times` calls of `op` (-1: every call), for `symbolId` only when given, run
+    /// `callback` inside the call before it does its work (a Release: while the reference is
+    /// still held). A callback never runs inside itself; the service's own calls made from
+    /// it may run other callbacks. It replaces any callback set for `op` before.
     void CallBack(Op op, std::function<void()> callback, int times = 1,
                   const std::string& symbolId = std::string());
+    /// Forgets every callback; one that is running finishes.
     void ClearCallBacks();
-    // Callbacks run so far, in all and inside calls of `op`.
+    /// Callbacks run so far, in all.
     long CallBacksRun() const { return m_nCallBacksRun; }
+    /// Callbacks run so far inside calls of `op`.
     long CallBacksRun(Op op) const { return m_aCallBacksRun[static_cast<int>(op)]; }
-    // Calls of `op` refused so far, scripted or at random.
+    /// Calls of `op` refused so far, scripted or at random.
     long Refusals(Op op) const { return m_aRefused[static_cast<int>(op)]; }
+    ///@}
 
-    // --- Destroyed too early ---
-    // Services destroyed in this process so far while references were outstanding.
+    /// \name Destroyed too early
+    ///@{
+
+    /// Services destroyed in this process so far while references were outstanding.
     static long DestroyedWithReferences();
-    // The Report() of the last of those, as it was written to standard error.
+    /// The Report() of the last of those, as it was written to standard error.
     static std::string LastDestroyedReport();
-    // Where the objects of those services went: its ledger counts their references, and
-    // flags faults on them, as the service they came from would have.
+    /// Where the objects of those services went: its ledger counts their references, and
+    /// flags faults on them, as the service they came from would have.
     static const CMemService& Orphanage();
+    ///@}
 
 private:
     // The calls of the service's own objects (memservice/MemObject.h, MemObjects.h, the

@@ -1,7 +1,13 @@
-// The one export macro of the library. Everything that a host links against carries
-// ZIDADAZARU2_API; everything else stays hidden (the library is built with hidden visibility).
+/// \file
+/// The one export macro of the library. Everything that a host links against carries
+/// ZIDADAZARU2_API; everything else stays hidden (the library is built with hidden visibility).
 #pragma once
 
+/// \def ZIDADAZARU2_API
+/// Marks a class or function that the library exports: `__declspec(dllexport)` while the
+/// library itself is built (ZIDADAZARU2_BUILDING), `__declspec(dllimport)` in a host on
+/// Windows, default visibility elsewhere, and nothing where the library is linked into the
+/// program itself (ZIDADAZARU2_STATIC).
 #if defined(ZIDADAZARU2_STATIC)
 // Linked into the program itself (the Windows test build of the library's allocations).
 #define ZIDADAZARU2_API

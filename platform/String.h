@@ -1,13 +1,14 @@
-// CString: an owned, 8-bit text with the operations the library's interface uses.
-// A text of up to 15 characters lives inside the object, so copying a symbol text never
-// touches the heap; longer texts own one heap block. Positions and lengths are `int`, and
-// every operation takes any position or length without reading outside the text.
-//
-// A text holds at most INT_MAX - 1 characters, so that its block with the terminating zero
-// is still sized by an int. An operation that would make a longer text raises the memory
-// exception (`throw new CMemoryException`, platform/Exception.h; the catcher calls Delete())
-// and leaves the text as it was, never cut; the comments below say which operations can.
-// Running out of heap raises std::bad_alloc.
+/// \file
+/// CString: an owned, 8-bit text with the operations the library's interface uses.
+/// A text of up to 15 characters lives inside the object, so copying a symbol text never
+/// touches the heap; longer texts own one heap block. Positions and lengths are `int`, and
+/// every operation takes any position or length without reading outside the text.
+///
+/// A text holds at most INT_MAX - 1 characters, so that its block with the terminating zero
+/// is still sized by an int. An operation that would make a longer text raises the memory
+/// exception (`throw new CMemoryException`, platform/Exception.h; the catcher calls Delete())
+/// and leaves the text as it was, never cut; the comments below say which operations can.
+/// Running out of heap raises std::bad_alloc.
 #pragma once
 
 #include <cstddef>
@@ -16,64 +17,115 @@
 
 #include "platform/Export.h"
 
+/// An owned, 8-bit text; short texts live inside the object.
+///
+/// How long a text may be, and which operations raise: platform/String.h.
 class ZIDADAZARU2_API CString {
 public:
-    // A text of up to this many characters lives inside the object.
+    /// A text of up to this many characters lives inside the object.
     static constexpr int kInPlaceLength = 15;
 
-    // Construction. A null pointer gives the empty text. Raises for a text or a length of
-    // INT_MAX characters or more.
+    /// \name Construction
+    /// A null pointer gives the empty text. Raises for a text or a length of INT_MAX
+    /// characters or more.
+    ///@{
+
+    /// The empty text.
     CString() noexcept;
+    /// A copy of the zero-terminated `text`.
     CString(const char* text);
+    /// A copy of the first `length` characters of `text` (zero bytes included).
     CString(const char* text, int length);
+    /// A copy of `other`.
     CString(const CString& other);
+    /// Takes `other`'s text and leaves it empty.
     CString(CString&& other) noexcept;
+    /// Frees the heap block, if the text has one.
     ~CString();
 
+    /// Makes this text a copy of `other`.
     CString& operator=(const CString& other);
+    /// Takes `other`'s text and leaves it empty.
     CString& operator=(CString&& other) noexcept;
-    // Raises for a text of INT_MAX characters or more.
+    /// Makes this text a copy of the zero-terminated `text`. Raises for a text of INT_MAX
+    /// characters or more.
     CString& operator=(const char* text);
+    ///@}
 
-    // Reading.
+    /// \name Reading
+    ///@{
+
+    /// The number of characters, without the terminating zero.
     int GetLength() const noexcept { return m_nLength; }
+    /// Whether the text has no characters.
     bool IsEmpty() const noexcept { return m_nLength == 0; }
+    /// The zero-terminated text, valid until the text next changes or goes.
     const char* GetString() const noexcept { return m_pszData; }
+    /// The same as GetString(), so that a CString passes where a `const char*` is asked for.
     operator const char*() const noexcept { return m_pszData; }
+    ///@}
 
-    // Comparing: exact, case-sensitive byte order; <0, 0 or >0, with a text of any length,
-    // even one too long to be held. Comparing with another CString is inline (below): the
-    // registry's ordered map compares on every lookup.
+    /// \name Comparing
+    /// Exact, case-sensitive byte order; <0, 0 or >0, with a text of any length, even one too
+    /// long to be held. Comparing with another CString is inline (below): the registry's
+    /// ordered map compares on every lookup.
+    ///@{
+
+    /// Compares with the zero-terminated `text`.
     int Compare(const char* text) const noexcept;
+    /// Compares with `other`.
     int Compare(const CString& other) const noexcept;
+    ///@}
 
-    // Searching. Each gives a position, or -1 when nothing is found or `start` lies outside.
-    // A sought text may be of any length.
+    /// \name Searching
+    /// Each gives a position, or -1 when nothing is found or `start` lies outside. A sought
+    /// text may be of any length.
+    ///@{
+
+    /// The first position of `ch` at or after `start`.
     int Find(char ch, int start = 0) const noexcept;
+    /// The first position of the zero-terminated `text` at or after `start`.
     int Find(const char* text, int start = 0) const noexcept;
+    /// The last position of `ch`.
     int ReverseFind(char ch) const noexcept;
+    ///@}
 
-    // Substrings. Positions and counts are clamped to the text.
+    /// \name Substrings
+    /// Positions and counts are clamped to the text.
+    ///@{
+
+    /// The characters from position `first` to the end.
     CString Mid(int first) const;
+    /// Up to `count` characters from position `first`.
     CString Mid(int first, int count) const;
+    /// The first `count` characters.
     CString Left(int count) const;
+    ///@}
 
-    // Changing.
+    /// \name Changing
+    ///@{
+
+    /// Makes the text empty.
     void Empty() noexcept;
-    // Removes trailing blanks, tabs, line ends, vertical tabs and form feeds.
+    /// Removes trailing blanks, tabs, line ends, vertical tabs and form feeds.
     CString& TrimRight() noexcept;
-    // printf-style; the text grows to whatever the format produces. Raises when that is
-    // INT_MAX characters or more, or when the format cannot be produced at all (vsnprintf
-    // fails: an output past INT_MAX, or a wide character with no multibyte form).
+    /// Replaces the text with what printf would write for `format` and the arguments; the
+    /// text grows to whatever the format produces. Raises when that is INT_MAX characters or
+    /// more, or when the format cannot be produced at all (vsnprintf fails: an output past
+    /// INT_MAX, or a wide character with no multibyte form).
     void Format(const char* format, ...)
 #if defined(__GNUC__)
         __attribute__((format(printf, 2, 3)))
 #endif
         ;
-    // Raise when the joined text would be INT_MAX characters or more.
+    /// Appends `other`. Raises when the joined text would be INT_MAX characters or more, as
+    /// do the two below.
     CString& operator+=(const CString& other);
+    /// Appends the zero-terminated `text`.
     CString& operator+=(const char* text);
+    /// Appends the character `ch`.
     CString& operator+=(char ch);
+    ///@}
 
 private:
     // kWord: every text's block has at least that many bytes, none of them left unwritten,
@@ -136,36 +188,51 @@ inline int CString::Compare(const CString& other) const noexcept {
     return m_nLength < other.m_nLength ? -1 : (m_nLength > other.m_nLength ? 1 : 0);
 }
 
-// Raises as += does.
+/// `left` followed by `right`. Raises as += does.
 ZIDADAZARU2_API CString operator+(const CString& left, const CString& right);
 
+/// \name Comparing texts
+/// By Compare: exact, case-sensitive byte order.
+///@{
+
+/// Whether the two texts are equal.
 inline bool operator==(const CString& a, const CString& b) noexcept {
     return a.Compare(b) == 0;
 }
+/// Whether `a` equals the zero-terminated `b`.
 inline bool operator==(const CString& a, const char* b) noexcept {
     return a.Compare(b) == 0;
 }
+/// Whether the zero-terminated `a` equals `b`.
 inline bool operator==(const char* a, const CString& b) noexcept {
     return b.Compare(a) == 0;
 }
+/// Whether the two texts differ.
 inline bool operator!=(const CString& a, const CString& b) noexcept {
     return a.Compare(b) != 0;
 }
+/// Whether `a` differs from the zero-terminated `b`.
 inline bool operator!=(const CString& a, const char* b) noexcept {
     return a.Compare(b) != 0;
 }
+/// Whether the zero-terminated `a` differs from `b`.
 inline bool operator!=(const char* a, const CString& b) noexcept {
     return b.Compare(a) != 0;
 }
+/// Whether `a` orders before `b`.
 inline bool operator<(const CString& a, const CString& b) noexcept {
     return a.Compare(b) < 0;
 }
+/// Whether `a` orders after `b`.
 inline bool operator>(const CString& a, const CString& b) noexcept {
     return a.Compare(b) > 0;
 }
+/// Whether `a` orders before `b` or equals it.
 inline bool operator<=(const CString& a, const CString& b) noexcept {
     return a.Compare(b) <= 0;
 }
+/// Whether `a` orders after `b` or equals it.
 inline bool operator>=(const CString& a, const CString& b) noexcept {
     return a.Compare(b) >= 0;
 }
+///@}

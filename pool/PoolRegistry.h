@@ -21,6 +21,9 @@
 // it cannot); Insert, Erase, Ordered, TakeAll and Swap never do and never throw, so that the
 // manager can make room before it binds a stock key and keep the registry whole after it
 // with steps that cannot fail.
+//
+// Internal to the library: installed only because pool/StockkeyPoolMgr2.h holds one as a
+// private member. Hosts do not use it; it may change in any version.
 #pragma once
 
 #include <cstddef>

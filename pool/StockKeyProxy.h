@@ -2,6 +2,9 @@
 // and not given back, and whether the entry stays registered when its uses run out.
 // Managers copied from one another share the very same entries, so a use taken through one
 // is seen through the others. The manager counts uses with AddUse and DropUse.
+//
+// Internal to the library: installed only because pool/PoolRegistry.h includes it. Hosts
+// do not use it; it may change in any version.
 #pragma once
 
 #include <climits>

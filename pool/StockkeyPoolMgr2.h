@@ -1,31 +1,32 @@
-// CStockkeyPoolMgr2: the host's one source of stock keys. It keeps a registry from symbol
-// text (exact, case-sensitive) to one shared stock key with a use count, so that every window
-// of a symbol uses the same stock key; an unused store (CUnusedStockKeyPool) of stock keys
-// that left the registry, still bound, for reuse; and the symbol lists it registered with the
-// quote proxy, by list number.
-//
-// Owns: its registry (CPoolRegistry; the entries are shared with managers copied from it), a
-// share of the unused store (likewise shared), its own copy of the quote-list map, and a
-// pointer to the service, which it never owns and never copies. The host gets raw CStockKey2
-// pointers that it must not delete; one stays valid only while the symbol's entry holds that
-// stock key.
-//
-// One thread at a time may use a manager and every manager copied from it.
-//
-// Calls from inside a call. The service (and the proxy) may call back into the host from
-// inside any call, and the host may then call this manager again, or a manager that shares
-// its unused store. Such a call that would change the books (the registry, use counts, the
-// store and its maximum, the quote lists, a renewal, assignment and swap) is refused while
-// the outer call is under way: it does nothing and gives its failure result (false, 0, or
-// nothing), so no walk or lookup ever finds the registry changed from under it. Reading
-// calls (GetPoolStockKey, Search, UseCount, GetMaxUnusedPoolSize) answer as always. A host
-// that keeps to one call at a time never meets a refusal.
-//
-// Running out of memory. The exception passes through to the host, and a failed call leaves
-// the books as they were, except where its comment says otherwise; giving uses back
-// (DelPoolStockKey by text, ReclaimPoolStockKey, RemoveQuoteListWithData once it has split
-// its list) never fails for want of memory. Every stock key is released exactly once
-// whatever fails.
+/// \file
+/// CStockkeyPoolMgr2: the host's one source of stock keys. It keeps a registry from symbol
+/// text (exact, case-sensitive) to one shared stock key with a use count, so that every window
+/// of a symbol uses the same stock key; an unused store (CUnusedStockKeyPool) of stock keys
+/// that left the registry, still bound, for reuse; and the symbol lists it registered with the
+/// quote proxy, by list number.
+///
+/// Owns: its registry (CPoolRegistry; the entries are shared with managers copied from it), a
+/// share of the unused store (likewise shared), its own copy of the quote-list map, and a
+/// pointer to the service, which it never owns and never copies. The host gets raw CStockKey2
+/// pointers that it must not delete; one stays valid only while the symbol's entry holds that
+/// stock key.
+///
+/// One thread at a time may use a manager and every manager copied from it.
+///
+/// Calls from inside a call. The service (and the proxy) may call back into the host from
+/// inside any call, and the host may then call this manager again, or a manager that shares
+/// its unused store. Such a call that would change the books (the registry, use counts, the
+/// store and its maximum, the quote lists, a renewal, assignment and swap) is refused while
+/// the outer call is under way: it does nothing and gives its failure result (false, 0, or
+/// nothing), so no walk or lookup ever finds the registry changed from under it. Reading
+/// calls (GetPoolStockKey, Search, UseCount, GetMaxUnusedPoolSize) answer as always. A host
+/// that keeps to one call at a time never meets a refusal.
+///
+/// Running out of memory. The exception passes through to the host, and a failed call leaves
+/// the books as they were, except where its comment says otherwise; giving uses back
+/// (DelPoolStockKey by text, ReclaimPoolStockKey, RemoveQuoteListWithData once it has split
+/// its list) never fails for want of memory. Every stock key is released exactly once
+/// whatever fails.
 #pragma once
 
 #include <map>
@@ -43,120 +44,151 @@ class CStockKey2;
 class CStockKeyProxy;
 class CUnusedStockKeyPool;
 
+/// The host's one source of stock keys: a registry of shared stock keys by symbol text,
+/// with use counts, an unused store for reuse, and the quote lists.
+///
+/// What it owns, threads, calls from inside a call and running out of memory:
+/// pool/StockkeyPoolMgr2.h.
 class ZIDADAZARU2_API CStockkeyPoolMgr2 {
 public:
-    // --- Construction, copying and the service ---
+    /// \name Construction, copying and the service
+    ///@{
 
-    // An empty registry and a new unused store of the given maximum (0: keep nothing;
-    // negative: no limit). No service until Init.
+    /// An empty registry and a new unused store of the given maximum (0: keep nothing;
+    /// negative: no limit). No service until Init.
     CStockkeyPoolMgr2(int maxUnusedPoolSize);
-    // The same with the default maximum of 0. A constructor of its own rather than a default
-    // argument, so that hosts find the parameterless form among the exports.
+    /// The same with the default maximum of 0. A constructor of its own rather than a default
+    /// argument, so that hosts find the parameterless form among the exports.
     CStockkeyPoolMgr2();
-    // Shares the source's entries and unused store, copies its quote lists; no service.
-    // Each copy of the list map is its own: a list removed through both a manager and its
-    // copy gives the shared entries two uses back for one it took, and can leave a shown
-    // window's stock key at no use, to be reclaimed. Remove a list through one of them only.
+    /// Shares the source's entries and unused store, copies its quote lists; no service.
+    /// Each copy of the list map is its own: a list removed through both a manager and its
+    /// copy gives the shared entries two uses back for one it took, and can leave a shown
+    /// window's stock key at no use, to be reclaimed. Remove a list through one of them only.
     CStockkeyPoolMgr2(const CStockkeyPoolMgr2& other);
-    // Takes the source's entries, store and lists as a copy does; keeps its own service.
+    /// Takes the source's entries, store and lists as a copy does; keeps its own service.
     CStockkeyPoolMgr2& operator=(const CStockkeyPoolMgr2& other);
-    // Exchanges registries, stores and quote lists; the services stay where they are.
-    // Refused (nothing changes) from inside a call of either manager.
+    /// Exchanges registries, stores and quote lists; the services stay where they are.
+    /// Refused (nothing changes) from inside a call of either manager.
     void swap(CStockkeyPoolMgr2& other);
-    // Calls neither the service nor the proxy: lists still registered stay registered.
-    // The stock keys it lets go may call back: this manager then refuses every change.
+    /// Calls neither the service nor the proxy: lists still registered stay registered.
+    /// The stock keys it lets go may call back: this manager then refuses every change.
     ~CStockkeyPoolMgr2();
 
-    // Sets the service for stock keys made from now on. False (and no change) for null.
+    /// Sets the service for stock keys made from now on. False (and no change) for null.
     bool Init(VUZorodir::IVUZorodir* service);
+    ///@}
 
-    // --- Single symbols ---
+    /// \name Single symbols
+    /// A symbol text names its entry exactly: case-sensitive, nothing trimmed. `createFlag`
+    /// is handed on to CStockKey2::Create, which does not use it.
+    ///@{
 
-    // Takes one use of the symbol. A registered symbol: +1 use and a quote refresh.
-    // Otherwise a stock key is taken from the unused store (same full identifier) or made
-    // and bound, its quote refreshed, and a new entry made with one use and `keep`.
-    // Needs a service. False for an empty text, without a service, or when no stock key
-    // can be made (then nothing is registered). A symbol the service does not know still
-    // gets an entry, with an unbound stock key.
+    /// Takes one use of the symbol. A registered symbol: +1 use and a quote refresh.
+    /// Otherwise a stock key is taken from the unused store (same full identifier) or made
+    /// and bound, its quote refreshed, and a new entry made with one use and `keep`, which
+    /// keeps the entry registered when its uses run out, until ReclaimPoolStockKey.
+    /// Needs a service. False for an empty text, without a service, or when no stock key
+    /// can be made (then nothing is registered). A symbol the service does not know still
+    /// gets an entry, with an unbound stock key, and the result is true: that stock key's
+    /// CStockKey2::GetAttr() gives null, and every getter gives its missing value.
     bool AddPoolStockKey(const CString& symbolId, bool keep, bool createFlag);
-    // Gives one use back. At zero uses an entry made without `keep` leaves the registry and
-    // its stock key goes to the unused store (let go instead when there is no memory to
-    // store it). True also for an unregistered symbol; false for an empty text. Needs no
-    // service. A kept entry's count stops at the least int.
+    /// Gives one use back. At zero uses an entry made without `keep` leaves the registry and
+    /// its stock key goes to the unused store (let go instead when there is no memory to
+    /// store it). True also for an unregistered symbol; false for an empty text. Needs no
+    /// service. A kept entry's count stops at the least int.
     bool DelPoolStockKey(const CString& symbolId);
-    // As above, for the entry registered under the stock key's identifier without its last
-    // "."-suffix. False for null. Reading a long identifier may run out of memory, before
-    // anything changes.
+    /// As above, for the entry registered under the stock key's identifier without its last
+    /// "."-suffix. False for null. Reading a long identifier may run out of memory, before
+    /// anything changes.
     bool DelPoolStockKey(CStockKey2* stockKey);
-    // The symbol's stock key, or null. Takes no use, refreshes nothing.
+    /// The symbol's stock key, or null. Takes no use, refreshes nothing.
     CStockKey2* GetPoolStockKey(const CString& symbolId) const;
-    // The stock key of the first entry (in symbol order) whose second attribute text
-    // equals `attrText`, or null. Walks the whole registry; takes no use.
+    /// The stock key of the first entry (in symbol order) whose second attribute text
+    /// equals `attrText`, or null. Walks the whole registry; takes no use.
     CStockKey2* Search(const CString& attrText) const;
-    // The use count of the entry registered under the stock key's identifier without its
-    // last "."-suffix (zero or below for a kept entry without uses), or 0.
+    /// The use count of the entry registered under the stock key's identifier without its
+    /// last "."-suffix (zero or below for a kept entry without uses), or 0.
     LONG UseCount(CStockKey2* stockKey) const;
-    // Takes one use of each symbol of the comma-separated list that has no entry yet;
-    // registered symbols get no further use. Does nothing without a service. When memory
-    // runs out partway, the symbols before keep their new entries.
+    /// Takes one use of each symbol of the comma-separated list that has no entry yet;
+    /// registered symbols get no further use. Does nothing without a service. When memory
+    /// runs out partway, the symbols before keep their new entries.
     void CheckStockkey(const CString& list, bool createFlag);
-    // Erases every entry and empties the unused store (for every manager sharing it);
-    // the service and the quote lists stay.
+    /// Erases every entry and empties the unused store (for every manager sharing it);
+    /// the service and the quote lists stay.
     void ClearPoolStockKey();
+    ///@}
 
-    // --- Reclamation, renewal and the unused store's maximum ---
+    /// \name Reclamation, renewal and the unused store's maximum
+    /// The maximum belongs to the unused store, which managers copied from one another share:
+    /// 0 keeps nothing (a stored stock key is let go at once), a negative maximum means no
+    /// limit, any other value bounds the store, its oldest stock keys going first.
+    ///@{
 
-    // Moves every entry with no use left (kept or not) to the unused store, in symbol order.
-    // Never fails for want of memory (see DelPoolStockKey).
+    /// Moves every entry with no use left (kept or not) to the unused store, in symbol order.
+    /// Never fails for want of memory (see DelPoolStockKey).
     void ReclaimPoolStockKey();
-    // Gives a registered symbol a new stock key (from the unused store or newly bound, its
-    // quote refreshed); the entry keeps its use count and keep flag, and lets go of the
-    // former stock key. False without a service, for an unregistered symbol, or when no
-    // stock key can be made; the entry is then unchanged.
+    /// Gives a registered symbol a new stock key (from the unused store or newly bound, its
+    /// quote refreshed); the entry keeps its use count and keep flag, and lets go of the
+    /// former stock key. False without a service, for an unregistered symbol, or when no
+    /// stock key can be made; the entry is then unchanged.
     bool RenewPoolStockKey(const CString& symbolId);
-    // Sets the unused store's maximum (see CUnusedStockKeyPool) and trims it at once.
+    /// Sets the unused store's maximum to `maxSize` and trims the store to it at once; a
+    /// larger maximum brings nothing back.
     void SetMaxUnusedPoolSize(int maxSize);
+    /// The unused store's maximum, as the constructor or SetMaxUnusedPoolSize last set it.
     int GetMaxUnusedPoolSize() const;
+    ///@}
 
-    // --- Symbol lists and the quote proxy ---
+    /// \name Symbol lists and the quote proxy
+    /// A list is a text of symbols separated by ",": every piece between commas is a symbol,
+    /// empty pieces included, nothing trimmed. The proxy gets the text as it is. `proxyFlag`
+    /// goes to the proxy as 0 or 1 (the `flag` of ZQAddQuote and ZQUpdateQuote): what it
+    /// selects is the proxy's. `createFlag` goes to AddPoolStockKey and CheckStockkey.
+    ///@{
 
-    // Registers the list with the proxy, takes one use of each symbol (with `keep`), then
-    // ends the list at the proxy. True when every use was taken. Needs a service. When
-    // memory runs out partway, the uses taken are given back (a kept entry it made stays,
-    // with no use) and the list is ended all the same.
+    /// Registers the list with the proxy, takes one use of each symbol (with `keep`), then
+    /// ends the list at the proxy. True when every use was taken. Needs a service. When
+    /// memory runs out partway, the uses taken are given back (a kept entry it made stays,
+    /// with no use) and the list is ended all the same.
     bool AddPoolStockKeys(const CString& list, bool keep);
-    // Does nothing; true.
+    /// Does nothing; true. `list` and `keep` are not used.
     bool UpdatePoolStockKeys(const CString& list, bool keep);
-    // Registers the list with the proxy, takes one use of each symbol, and remembers the
-    // list under the number the proxy gave, which it returns. 0 without a service. A symbol
-    // that cannot be bound has no use of the list (as with AddPoolStockKey). When
-    // memory runs out partway, the uses taken are given back and the list is ended at the
-    // proxy, since no number reaches the host.
+    /// Registers the list with the proxy, takes one use of each symbol, and remembers the
+    /// list under the number the proxy gave, which it returns. 0 without a service. A symbol
+    /// that cannot be bound has no use of the list (as with AddPoolStockKey). When
+    /// memory runs out partway, the uses taken are given back and the list is ended at the
+    /// proxy, since no number reaches the host.
     DWORD AddQuoteListWithData(const CString& list, bool proxyFlag, bool createFlag);
-    // Replaces a remembered list once the proxy takes it: uses for symbols new to it, uses
-    // given back for symbols it lost, then entries for every symbol still without one.
-    // False without a service, for an unknown number, or when the proxy refuses. Both lists
-    // are split before the proxy is asked: once it has taken the new list, the manager holds
-    // it too. When memory runs out after that, the symbols it lost still have their uses
-    // back, and the symbols new to it from the failed one on have no use of it, as symbols
-    // that could not be bound.
+    /// Replaces a remembered list once the proxy takes it: uses for symbols new to it, uses
+    /// given back for symbols it lost, then entries for every symbol still without one.
+    /// False without a service, for an unknown number, or when the proxy refuses. Both lists
+    /// are split before the proxy is asked: once it has taken the new list, the manager holds
+    /// it too. When memory runs out after that, the symbols it lost still have their uses
+    /// back, and the symbols new to it from the failed one on have no use of it, as symbols
+    /// that could not be bound.
     bool UpdateQuoteListWithData(DWORD listNumber, const CString& list, bool proxyFlag,
                                  bool createFlag);
-    // Gives back one use per symbol of the list, forgets it and ends it at the proxy.
-    // True when the list was known and every use was given back. Needs no service. Running
-    // out of memory while splitting the list changes nothing.
+    /// Gives back one use per symbol of the list, forgets it and ends it at the proxy.
+    /// True when the list was known and every use was given back. Needs no service. Running
+    /// out of memory while splitting the list changes nothing.
     bool RemoveQuoteListWithData(DWORD listNumber);
-    // Passes a data update request for the list to the proxy. Needs no service.
+    /// Passes a data update request for the list to the proxy: ZQUpdateData with the list's
+    /// text, `value` as it is, and an empty text. Nothing else changes. Needs no service.
     void UpdateStocksData(LONG value, const CString& list);
+    ///@}
 
-    // --- Service-wide notifications ---
+    /// \name Service-wide notifications
+    ///@{
 
-    // Message 1: `data` points at a signed 16-bit value; every entry whose stock key has it
-    // as attribute field 112 is renewed. Message 2: `data` points at a count (1 to 10) and
-    // that many 19-byte symbol texts; each registered one is renewed. 1 when handled, 0 for
-    // another message, a null payload or a count out of range. When memory runs out
-    // partway, the entries renewed before keep their new stock keys.
+    /// Message 1: `data` points at a signed 16-bit value; every entry whose stock key has it
+    /// as attribute field 112 is renewed. Message 2: `data` points at a count (1 to 10) and
+    /// that many 19-byte symbol texts (each up to its first zero byte, trailing white space
+    /// dropped); each registered one is renewed. 1 when handled, 0 for another message, a
+    /// null payload or a count out of range; the result does not say whether a renewal
+    /// succeeded. When memory runs out partway, the entries renewed before keep their new
+    /// stock keys.
     LONG DoZQSDataNotify(UINT message, LONG_PTR data);
+    ///@}
 
 private:
     // Reads the books for tests; defined by the test suite, never by the library.

@@ -1,11 +1,17 @@
-// The four functions of the quote proxy library DAZedud, which registers symbol lists for
-// quoting. They are plain C functions imported by name, so a host can put its own proxy
-// library in place of the stand-in that ships with this one. Texts are zero-terminated
-// 8-bit symbol lists separated by ",".
+/// \file
+/// The four functions of the quote proxy library DAZedud, which registers symbol lists for
+/// quoting. They are plain C functions imported by name, so a host can put its own proxy
+/// library in place of the stand-in that ships with this one. Texts are zero-terminated
+/// 8-bit symbol lists separated by ",". What the flags and the constant arguments select is
+/// the proxy's business: the comments say what the library passes.
 #pragma once
 
 #include "platform/WinTypes.h"
 
+/// \def DAZEDUD_API
+/// Marks the proxy's exported functions: `__declspec(dllexport)` while DAZedud itself is
+/// built (DAZEDUD_BUILDING), `__declspec(dllimport)` on Windows otherwise, default visibility
+/// elsewhere.
 #if defined(_WIN32)
 #if defined(DAZEDUD_BUILDING)
 #define DAZEDUD_API __declspec(dllexport)
@@ -18,12 +24,16 @@
 
 extern "C" {
 
-// Registers a list for quoting and gives its list number.
+/// Registers a list for quoting and gives its list number, which the library does not test.
+/// `flag` is the host's `proxyFlag` as 0 or 1 (always 1 from AddPoolStockKeys); `mode` is
+/// always 1.
 DAZEDUD_API DWORD ZQAddQuote(const char* symbolList, int flag, int mode);
-// Replaces the symbols of a registered list; nonzero when the proxy took the new list.
+/// Replaces the symbols of a registered list; nonzero when the proxy took the new list.
+/// `flag` is the host's `proxyFlag` as 0 or 1; `mode` is always 1.
 DAZEDUD_API int ZQUpdateQuote(DWORD listNumber, const char* symbolList, int flag, int mode);
-// Ends a registered list.
+/// Ends a registered list. The library passes 1 as `mode1` and `mode2`.
 DAZEDUD_API void ZQRemoveQuote(DWORD listNumber, int mode1, int mode2);
-// Asks for a data update of the listed symbols.
+/// Asks for a data update of the listed symbols: `value` is the host's, passed through from
+/// CStockkeyPoolMgr2::UpdateStocksData, and `extra` is always the empty text.
 DAZEDUD_API void ZQUpdateData(const char* symbolList, int value, const char* extra);
 }

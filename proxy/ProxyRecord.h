@@ -1,5 +1,6 @@
-// The stand-in quote proxy's books, for tests and the simulator: the lists it knows and
-// every call it received. Only the stand-in DAZedud library has these; a real proxy does not.
+/// \file
+/// The stand-in quote proxy's books, for tests and the simulator: the lists it knows and
+/// every call it received. Only the stand-in DAZedud library has these; a real proxy does not.
 #pragma once
 
 #include <map>
@@ -8,24 +9,26 @@
 
 #include "proxy/DAZedud.h"
 
+/// The stand-in quote proxy's books.
 namespace zqproxy {
 
+/// One call that the stand-in proxy received.
 struct ProxyCall {
-    std::string strFunction; // "ZQAddQuote", "ZQUpdateQuote", "ZQRemoveQuote", "ZQUpdateData"
-    DWORD nListNumber;       // the number passed in, or the one handed out by ZQAddQuote
-    std::string strText;     // the symbol list text
-    int nArg1;               // the flag / value / first constant
-    int nArg2;               // the second constant
-    std::string strExtra;    // the third text of ZQUpdateData
+    std::string strFunction; ///< "ZQAddQuote", "ZQUpdateQuote", "ZQRemoveQuote", "ZQUpdateData"
+    DWORD nListNumber;       ///< the number passed in, or the one handed out by ZQAddQuote
+    std::string strText;     ///< the symbol list text
+    int nArg1;               ///< the flag / value / first constant
+    int nArg2;               ///< the second constant
+    std::string strExtra;    ///< the third text of ZQUpdateData
 };
 
-// Every call since the last Reset, in order (a copy).
+/// Every call since the last Reset, in order (a copy).
 DAZEDUD_API std::vector<ProxyCall> Calls();
-// The registered lists by number (a copy).
+/// The registered lists by number (a copy).
 DAZEDUD_API std::map<DWORD, std::string> Lists();
-// The next `times` updates are refused (-1: all of them).
+/// The next `times` updates are refused (-1: all of them).
 DAZEDUD_API void RefuseUpdates(int times);
-// Forgets every list and call; numbers start again at `firstNumber`.
+/// Forgets every list and call; numbers start again at `firstNumber`.
 DAZEDUD_API void Reset(DWORD firstNumber = 1);
 
 } // namespace zqproxy

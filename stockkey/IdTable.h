@@ -11,6 +11,9 @@
 // Only MakeRoom and copying allocate. Insert, Erase, Clear and Swap never do and never
 // throw, so that a stock key can make room before the service accepts a call and store
 // the object after it without risk of failing halfway.
+//
+// Internal to the library: installed only because stockkey/StockKeyData.h includes it.
+// Hosts do not use it; it may change in any version.
 #pragma once
 
 #include <algorithm>

@@ -3,6 +3,9 @@
 // (CIdTable). It only holds the pointers: it never calls the service, and destroying it
 // frees the tables alone. The owning CStockKey2 takes and gives back the references the
 // entries stand for.
+//
+// Internal to the library: installed only because stockkey/StockKey2.h holds one as a
+// private member. Hosts do not use it; it may change in any version.
 #pragma once
 
 #include "service/Interfaces.h"

@@ -6,7 +6,9 @@
 ///
 /// A test program that uses CHostTest has one already (registered by the test kit before
 /// main runs). Any other adds it before RUN_ALL_TESTS:
-/// `::testing::AddGlobalTestEnvironment(new zikit::CServiceEnvironment);`
+/// \code
+/// ::testing::AddGlobalTestEnvironment(new zikit::CServiceEnvironment);
+/// \endcode
 #pragma once
 
 #include <gtest/gtest.h>
