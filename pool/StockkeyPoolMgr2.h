@@ -22,6 +22,17 @@
 /// calls (GetPoolStockKey, Search, UseCount, GetMaxUnusedPoolSize) answer as always. A host
 /// that keeps to one call at a time never meets a refusal.
 ///
+/// The same goes for a call made from inside a call of one of its stock keys (a notification
+/// the host passed to it, whose service call calls back): a change that would let go of that
+/// stock key (a renewal of its entry, by RenewPoolStockKey or DoZQSDataNotify; its entry's
+/// last use given back; ClearPoolStockKey; an assignment) is refused, and ReclaimPoolStockKey
+/// leaves its entry registered, so that no stock key is destroyed under its own call.
+///
+/// A manager must not be destroyed from inside one of its own calls (from a callback under
+/// it): the call would go on in freed memory. A debug build of the library stops there with a
+/// message naming the call; so it does when two threads call one manager (or two managers
+/// sharing a store) at once.
+///
 /// Running out of memory. The exception passes through to the host, and a failed call leaves
 /// the books as they were, except where its comment says otherwise; giving uses back
 /// (DelPoolStockKey by text, ReclaimPoolStockKey, RemoveQuoteListWithData once it has split
@@ -66,12 +77,16 @@ public:
     /// window's stock key at no use, to be reclaimed. Remove a list through one of them only.
     CStockkeyPoolMgr2(const CStockkeyPoolMgr2& other);
     /// Takes the source's entries, store and lists as a copy does; keeps its own service.
+    /// Refused (nothing changes) from inside a call of this manager or of a manager sharing
+    /// its store, and while one of its stock keys has a call under way; from inside a call
+    /// of a source that shares nothing with it, it takes effect, as a copy made there does.
     CStockkeyPoolMgr2& operator=(const CStockkeyPoolMgr2& other);
     /// Exchanges registries, stores and quote lists; the services stay where they are.
     /// Refused (nothing changes) from inside a call of either manager.
     void swap(CStockkeyPoolMgr2& other);
     /// Calls neither the service nor the proxy: lists still registered stay registered.
     /// The stock keys it lets go may call back: this manager then refuses every change.
+    /// Never from inside one of this manager's own calls (see the file's comment).
     ~CStockkeyPoolMgr2();
 
     /// Sets the service for stock keys made from now on. False (and no change) for null.
@@ -129,8 +144,11 @@ public:
     void ReclaimPoolStockKey();
     /// Gives a registered symbol a new stock key (from the unused store or newly bound, its
     /// quote refreshed); the entry keeps its use count and keep flag, and lets go of the
-    /// former stock key. False without a service, for an unregistered symbol, or when no
-    /// stock key can be made; the entry is then unchanged.
+    /// former stock key. The store's match is never the entry's own stock key (which a
+    /// manager sharing the entry may have stored): that one stays in the store and a new
+    /// one is bound. False without a service, for an unregistered symbol, when no stock key
+    /// can be made, or while the former stock key has a call under way; the entry is then
+    /// unchanged.
     bool RenewPoolStockKey(const CString& symbolId);
     /// Sets the unused store's maximum to `maxSize` and trims the store to it at once; a
     /// larger maximum brings nothing back.
