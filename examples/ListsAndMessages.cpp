@@ -8,6 +8,7 @@
 
 #include <ziDadazAru2.h>
 
+#include "memservice/MemMessages.h"
 #include "memservice/MemService.h"
 #include "proxy/ProxyRecord.h"
 
@@ -19,16 +20,6 @@ void Check(bool ok, const char* what) {
     std::printf("%s: %s\n", ok ? "ok" : "FAILED", what);
     if (!ok)
         ++g_nFailures;
-}
-
-// Message 2's payload: a 32-bit count, then one 19-byte text per symbol, zero-padded.
-std::vector<unsigned char> ListedPayload(const std::vector<const char*>& symbols) {
-    std::vector<unsigned char> payload(4 + 19 * symbols.size(), 0);
-    const std::int32_t count = static_cast<std::int32_t>(symbols.size());
-    std::memcpy(payload.data(), &count, sizeof count);
-    for (std::size_t i = 0; i < symbols.size(); ++i)
-        std::memcpy(payload.data() + 4 + 19 * i, symbols[i], std::strlen(symbols[i]));
-    return payload;
 }
 
 } // namespace
@@ -57,9 +48,10 @@ int main() {
               "2317 left the registry, 2603 joined it");
 
         // Message 2 renews the listed symbols that are registered: a new stock key, same use.
-        const std::vector<unsigned char> listed = ListedPayload({"2330", "9999"});
+        const std::vector<unsigned char> listed = zimem::RenewListedPayload({"2330", "9999"});
         const long bindsBefore = service.Calls(zimem::Op::GetStockKey);
-        Check(pool.DoZQSDataNotify(2, reinterpret_cast<LONG_PTR>(listed.data())) == 1,
+        Check(pool.DoZQSDataNotify(VUZorodir::kRenewListed,
+                                   reinterpret_cast<LONG_PTR>(listed.data())) == 1,
               "message 2 is handled");
         Check(service.Calls(zimem::Op::GetStockKey) == bindsBefore + 1 &&
                   pool.UseCount(pool.GetPoolStockKey("2330")) == 1,
@@ -68,7 +60,8 @@ int main() {
         // Message 1 renews every entry whose attribute field 112 has the value it carries.
         const std::int16_t group = 3;
         const long renewals = service.Calls(zimem::Op::GetStockKey);
-        Check(pool.DoZQSDataNotify(1, reinterpret_cast<LONG_PTR>(&group)) == 1 &&
+        Check(pool.DoZQSDataNotify(VUZorodir::kRenewByAttribute,
+                                   reinterpret_cast<LONG_PTR>(&group)) == 1 &&
                   service.Calls(zimem::Op::GetStockKey) == renewals + 1,
               "message 1 renews 2603, the one symbol of group 3");
 

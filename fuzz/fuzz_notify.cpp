@@ -13,6 +13,7 @@
 #include "fuzz/FuzzInput.h"
 #include "memservice/MemService.h"
 #include "pool/StockkeyPoolMgr2.h"
+#include "service/ServiceTypes.h"
 #include "tests/PoolInspector.h"
 #include "tests/soak/PlainText.h"
 
@@ -69,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::uint32_t raw;
             std::memcpy(&raw, bytes.data(), 4);
             count = static_cast<std::int32_t>(raw);
-            if (count >= 1 && count <= 10)
-                needed = 4 + 19 * static_cast<std::size_t>(count);
+            if (count >= 1 && count <= VUZorodir::kListedMaxRecords)
+                needed = VUZorodir::ListedRecordOffset(static_cast<std::size_t>(count));
         }
         bytes.resize(needed, '\0');
         std::unique_ptr<char[]> payload(new char[needed]);
@@ -88,10 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     renewed.insert(symbol.id);
             }
             expected = 1;
-        } else if (message == 2 && count >= 1 && count <= 10) {
+        } else if (message == 2 && count >= 1 && count <= VUZorodir::kListedMaxRecords) {
             for (int i = 0; i < count; ++i) {
-                const char* record = payload.get() + 4 + 19 * i;
-                const std::string text = plaintext::TrimRight(plaintext::WithinWidth(record, 19));
+                const char* record =
+                    payload.get() + VUZorodir::ListedRecordOffset(static_cast<std::size_t>(i));
+                const std::string text = plaintext::TrimRight(
+                    plaintext::WithinWidth(record, VUZorodir::kListedRecordWidth));
                 if (before.count(text))
                     renewed.insert(text);
             }

@@ -1,4 +1,5 @@
 #include "handles/PoolHandles.h"
+#include "service/ServiceTypes.h"
 
 #include <cassert>
 #include <cstdint>
@@ -12,11 +13,10 @@ namespace zihandles {
 
 namespace {
 
-// Message 2 of DoZQSDataNotify: a 32-bit count (1 to 10), then that many 19-byte records.
-const UINT kRenewListed = 2;
-const std::int32_t kMaxListed = 10;
-const std::size_t kListedOffset = 4;
-const std::size_t kListedStride = 19;
+using VUZorodir::kListedCountWidth;
+using VUZorodir::kListedMaxRecords;
+using VUZorodir::kListedRecordWidth;
+using VUZorodir::kRenewListed;
 
 // Runs one give-back of the library's; false when it was refused or threw, and the
 // give-back then waits for the next try.
@@ -186,19 +186,19 @@ LONG CPoolHandles::Notify(UINT message, LONG_PTR data) {
     std::int32_t count = 0;
     if (message == kRenewListed && data)
         std::memcpy(&count, reinterpret_cast<const void*>(data), sizeof count);
-    if (count < 1 || count > kMaxListed) {
+    if (count < 1 || count > kListedMaxRecords) {
         const LONG handled = m_pool.DoZQSDataNotify(message, data);
         ResyncAll();
         return handled;
     }
     // One record at a time: a symbol named twice is renewed twice, and its second stock key
     // may take the address the first one had before; the layer sees each renewal.
-    unsigned char one[kListedOffset + kListedStride];
+    unsigned char one[VUZorodir::ListedRecordOffset(1)];
     const std::int32_t single = 1;
     std::memcpy(one, &single, sizeof single);
-    const unsigned char* records = reinterpret_cast<const unsigned char*>(data) + kListedOffset;
+    const unsigned char* records = reinterpret_cast<const unsigned char*>(data) + kListedCountWidth;
     for (std::int32_t i = 0; i < count; ++i) {
-        std::memcpy(one + kListedOffset, records + kListedStride * i, kListedStride);
+        std::memcpy(one + kListedCountWidth, records + kListedRecordWidth * i, kListedRecordWidth);
         m_pool.DoZQSDataNotify(message, reinterpret_cast<LONG_PTR>(one));
         ResyncAll();
     }

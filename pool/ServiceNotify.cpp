@@ -8,15 +8,11 @@
 #include "pool/UnusedStockKeyPool.h"
 #include "stockkey/StockKey2.h"
 
-namespace {
-
-const UINT kRenewByAttribute = 1;
-const UINT kRenewListed = 2;
-const int kMaxListed = 10;
-const int kListedOffset = 4;
-const int kListedStride = 19;
-
-} // namespace
+using VUZorodir::kListedMaxRecords;
+using VUZorodir::kListedRecordWidth;
+using VUZorodir::kRenewByAttribute;
+using VUZorodir::kRenewListed;
+using VUZorodir::ListedRecordOffset;
 
 LONG CStockkeyPoolMgr2::DoZQSDataNotify(UINT message, LONG_PTR data) {
     if ((message != kRenewByAttribute && message != kRenewListed) || data == 0)
@@ -40,11 +36,12 @@ LONG CStockkeyPoolMgr2::DoZQSDataNotify(UINT message, LONG_PTR data) {
     }
     std::int32_t count;
     std::memcpy(&count, payload, sizeof count);
-    if (count < 1 || count > kMaxListed)
+    if (count < 1 || count > kListedMaxRecords)
         return 0;
     for (int i = 0; i < count; ++i) {
-        char text[kListedStride + 1] = {};
-        std::memcpy(text, payload + kListedOffset + kListedStride * i, kListedStride);
+        char text[kListedRecordWidth + 1] = {};
+        std::memcpy(text, payload + ListedRecordOffset(static_cast<std::size_t>(i)),
+                    kListedRecordWidth);
         CString symbolId(text);
         symbolId.TrimRight();
         if (m_registry.Find(symbolId))

@@ -54,4 +54,29 @@ enum FREQ_TYPE : std::int32_t {
 
 static_assert(sizeof(FREQ_TYPE) == 4, "FREQ_TYPE is 32-bit");
 
+/// \name The service-wide messages
+/// What a host hands to CStockkeyPoolMgr2::DoZQSDataNotify as the service sends it: a message
+/// number and a payload of little-endian, unaligned bytes.
+///@{
+
+/// Message 1: every entry whose attribute field 112 has the payload's value is renewed. The
+/// payload is that value, a signed 16-bit number.
+constexpr unsigned int kRenewByAttribute = 1;
+/// Message 2: the symbols the payload lists are renewed. The payload is a 32-bit count, then
+/// that many records of kListedRecordWidth bytes, the first at kListedCountWidth.
+constexpr unsigned int kRenewListed = 2;
+/// The bytes of message 2's count, at the payload's start.
+constexpr std::size_t kListedCountWidth = 4;
+/// The bytes of one record of message 2: a symbol text, zero-padded when shorter (trailing
+/// blanks are trimmed), cut when longer.
+constexpr std::size_t kListedRecordWidth = 19;
+/// The most records message 2 may count (from 1 up).
+constexpr int kListedMaxRecords = 10;
+/// Where record `index` (from 0) of message 2 starts in the payload.
+constexpr std::size_t ListedRecordOffset(std::size_t index) {
+    return kListedCountWidth + kListedRecordWidth * index;
+}
+
+///@}
+
 } // namespace VUZorodir

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "service/ServiceTypes.h"
 #include "sim/Market.h"
 #include "sim/PoolClient.h"
-#include "sim/ServiceMessages.h"
 #include "sim/Stopwatch.h"
 #include "stockkey/MissingValues.h"
 #include "stockkey/StockKey2.h"
@@ -253,7 +253,8 @@ void CFrontEnd::GroupMessage() {
 
 void CFrontEnd::ListedMessage() {
     // Now and then the service sends more records than a message may hold: it is refused.
-    const int count = m_random.Chance(0.05) ? kListedMaxRecords + 1 : m_random.Between(1, 10);
+    const int count = m_random.Chance(0.05) ? VUZorodir::kListedMaxRecords + 1
+                                            : m_random.Between(1, VUZorodir::kListedMaxRecords);
     std::vector<std::string> texts;
     std::vector<int> named;
     for (int i = 0; i < count; ++i) {
@@ -265,13 +266,13 @@ void CFrontEnd::ListedMessage() {
             named.push_back(symbol);
         } else if (form < 8) {
             // Padded with blanks to the record's width: the same symbol once trimmed.
-            texts.push_back(id + std::string(kBlanks, kListedRecordWidth - id.size()));
+            texts.push_back(id + std::string(kBlanks, VUZorodir::kListedRecordWidth - id.size()));
             named.push_back(symbol);
         } else if (form < 9) {
             texts.push_back(" " + id); // a leading blank is part of the text: no symbol
             named.push_back(-1);
         } else {
-            texts.push_back(std::string(kListedRecordWidth, 'Z')); // fills the record
+            texts.push_back(std::string(VUZorodir::kListedRecordWidth, 'Z')); // fills the record
             named.push_back(-1);
         }
     }

@@ -5,11 +5,12 @@
 
 #include <fmt/format.h>
 
+#include "memservice/MemMessages.h"
 #include "memservice/MemService.h"
 #include "pool/StockkeyPoolMgr2.h"
+#include "service/ServiceTypes.h"
 #include "sim/Market.h"
 #include "sim/NumberFormat.h"
-#include "sim/ServiceMessages.h"
 #include "sim/Stopwatch.h"
 #include "stockkey/StockKey2.h"
 
@@ -139,7 +140,8 @@ bool CPoolClient::RemoveList(unsigned long number, const std::vector<int>& symbo
 
 std::vector<int> CPoolClient::RenewGroup(std::int16_t value) {
     Expectation expectation = Expect();
-    const long handled = Notify(kMessageGroup, GroupPayload(value), SimOp::DoZQSDataNotify1);
+    const long handled = Notify(VUZorodir::kRenewByAttribute, zimem::RenewByAttributePayload(value),
+                                SimOp::DoZQSDataNotify1);
     std::vector<int> renewed;
     for (int symbol : m_model.Registry()) {
         if (m_market.Group(symbol) == value) {
@@ -156,10 +158,11 @@ std::vector<int> CPoolClient::RenewGroup(std::int16_t value) {
 std::vector<int> CPoolClient::RenewListed(const std::vector<std::string>& texts,
                                           const std::vector<int>& named) {
     Expectation expectation = Expect();
-    const long handled = Notify(kMessageListed, ListedPayload(texts), SimOp::DoZQSDataNotify2);
+    const long handled =
+        Notify(VUZorodir::kRenewListed, zimem::RenewListedPayload(texts), SimOp::DoZQSDataNotify2);
     std::vector<int> renewed;
     const bool taken =
-        !texts.empty() && texts.size() <= static_cast<std::size_t>(kListedMaxRecords);
+        !texts.empty() && texts.size() <= static_cast<std::size_t>(VUZorodir::kListedMaxRecords);
     for (std::size_t i = 0; taken && i < named.size(); ++i) {
         if (named[i] >= 0 && m_model.Registered(named[i])) {
             Note(expectation, m_model.Renew(named[i]));

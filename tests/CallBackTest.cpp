@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "memservice/MemMessages.h"
 #include "tests/PoolTest.h"
 
 using ::testing::ElementsAre;
@@ -260,8 +261,7 @@ TEST_F(CallBackTest, ManagersSharingTheStoreRefuseTogether) {
 // registry: each outer call now ends as it would without the callback.
 TEST_F(CallBackTest, WalksAndLookupsSurviveCallbacksThatTryToChangeTheRegistry) {
     const std::vector<unsigned char> groupZero = {0, 0};
-    std::vector<unsigned char> listedB = {1, 0, 0, 0, 'B'};
-    listedB.resize(4 + 19, 0);
+    const std::vector<unsigned char> listedB = zimem::RenewListedPayload({"B"});
     struct Case {
         const char* name;
         Op op;
@@ -555,7 +555,7 @@ TEST_F(StockKeyCallBackTest, PoolChangesThatWouldLetGoOfAStockKeyUnderItsCallAre
          }},
         {"OnMinDataNotify", Op::OnMinData, [](CStockKey2& k) { k.OnMinDataNotify(); }},
     };
-    static const unsigned char listed[4 + 19] = {1, 0, 0, 0, 'A'};
+    static const std::vector<unsigned char> listed = zimem::RenewListedPayload({"A"});
     static const std::int16_t group = 7;
     struct Change {
         const char* name;
@@ -566,7 +566,7 @@ TEST_F(StockKeyCallBackTest, PoolChangesThatWouldLetGoOfAStockKeyUnderItsCallAre
         {"message 2",
          [](CStockkeyPoolMgr2& p) {
              CStockKey2* before = p.GetPoolStockKey("A");
-             p.DoZQSDataNotify(2, reinterpret_cast<LONG_PTR>(listed));
+             p.DoZQSDataNotify(2, reinterpret_cast<LONG_PTR>(listed.data()));
              return p.GetPoolStockKey("A") != before;
          }},
         {"message 1",

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "handles/PoolHandles.h"
+#include "memservice/MemMessages.h"
 #include "memservice/MemService.h"
 #include "platform/Exception.h"
 #include "stockkey/StockKey2.h"
@@ -101,17 +102,9 @@ struct World {
     std::vector<zihandles::CTickHandle> ticks;
     std::vector<zihandles::CKDataHandle> bars;
     const CString longSymbol{kLong};
-    // Message 2 naming A, and naming A then B: a count, then records of 19 bytes.
-    const std::vector<unsigned char> listing = Listing({"A"});
-    const std::vector<unsigned char> listingTwo = Listing({"A", "B"});
-
-    static std::vector<unsigned char> Listing(const std::vector<std::string>& symbols) {
-        std::vector<unsigned char> bytes(4 + 19 * symbols.size(), 0);
-        bytes[0] = static_cast<unsigned char>(symbols.size());
-        for (std::size_t i = 0; i < symbols.size(); ++i)
-            std::copy(symbols[i].begin(), symbols[i].end(), bytes.begin() + 4 + 19 * i);
-        return bytes;
-    }
+    // Message 2 naming A, and naming A then B.
+    const std::vector<unsigned char> listing = zimem::RenewListedPayload({"A"});
+    const std::vector<unsigned char> listingTwo = zimem::RenewListedPayload({"A", "B"});
 };
 
 struct State {

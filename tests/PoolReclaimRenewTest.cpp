@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "memservice/MemMessages.h"
 #include "tests/PoolTest.h"
 
 using ::testing::ElementsAre;
@@ -230,12 +231,12 @@ TEST_F(PoolReclaimRenewTest, RenewalNeverTakesTheEntrysOwnStockKeyFromTheStore) 
         const char* name;
         std::function<bool(CStockkeyPoolMgr2&)> renew;
     };
-    static const unsigned char listed[4 + 19] = {1, 0, 0, 0, 'A'};
+    static const std::vector<unsigned char> listed = zimem::RenewListedPayload({"A"});
     const Way ways[] = {
         {"RenewPoolStockKey", [](CStockkeyPoolMgr2& p) { return p.RenewPoolStockKey("A"); }},
         {"message 2",
          [](CStockkeyPoolMgr2& p) {
-             return p.DoZQSDataNotify(2, reinterpret_cast<LONG_PTR>(listed)) == 1;
+             return p.DoZQSDataNotify(2, reinterpret_cast<LONG_PTR>(listed.data())) == 1;
          }},
     };
     for (const Way& way : ways) {

@@ -10,7 +10,6 @@
 
 #include "sim/Market.h"
 #include "sim/RunEstimate.h"
-#include "sim/ServiceMessages.h"
 #include "sim/Simulator.h"
 #include "sim/Sweep.h"
 #include "sim/SweepChart.h"
@@ -253,34 +252,6 @@ TEST(SimulatorEstimateTest, WarnsOfLongRunsOnly) {
     const std::string warning = zisim::LongRunWarning(estimate, 1);
     EXPECT_NE(warning.find("this run takes about"), std::string::npos) << warning;
     EXPECT_NE(zisim::LongRunWarning(estimate, 4).find("these 4 sessions take"), std::string::npos);
-}
-
-TEST(SimulatorMessageTest, PayloadsAreLaidOutByteByByte) {
-    EXPECT_EQ(zisim::GroupPayload(-2), (std::vector<unsigned char>{0xFE, 0xFF}));
-    EXPECT_EQ(zisim::GroupPayload(0x0102), (std::vector<unsigned char>{0x02, 0x01}));
-
-    struct Case {
-        std::vector<std::string> texts;
-        std::size_t record;   // the record looked at
-        std::string expected; // its 19 bytes, zeros included
-    };
-    const std::string full(19, 'Z');
-    const Case cases[] = {
-        {{"2330"}, 0, std::string("2330") + std::string(15, '\0')},
-        {{"A", "BB"}, 1, std::string("BB") + std::string(17, '\0')},
-        {{full + "TAIL"}, 0, full},
-        {{"0001   "}, 0, std::string("0001   ") + std::string(12, '\0')},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.texts.back());
-        const std::vector<unsigned char> payload = zisim::ListedPayload(c.texts);
-        ASSERT_EQ(payload.size(), 4 + 19 * c.texts.size());
-        EXPECT_EQ(payload[0], c.texts.size());
-        EXPECT_EQ(payload[1] | payload[2] | payload[3], 0);
-        const std::string record(payload.begin() + 4 + 19 * c.record,
-                                 payload.begin() + 4 + 19 * (c.record + 1));
-        EXPECT_EQ(record, c.expected);
-    }
 }
 
 } // namespace

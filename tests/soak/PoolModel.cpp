@@ -1,4 +1,5 @@
 #include "tests/soak/PoolModel.h"
+#include "service/ServiceTypes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -666,14 +667,16 @@ long CPoolModel::DoZQSDataNotify(int slot, unsigned message,
         static_cast<std::uint32_t>((*payload)[0]) | static_cast<std::uint32_t>((*payload)[1]) << 8 |
         static_cast<std::uint32_t>((*payload)[2]) << 16 |
         static_cast<std::uint32_t>((*payload)[3]) << 24);
-    if (count < 1 || count > 10)
+    if (count < 1 || count > VUZorodir::kListedMaxRecords)
         return 0;
     // Memory running out partway leaves the entries renewed before with their new stock keys.
     for (int i = 0; i < count; ++i) {
         if (FailHere()) // the record's text
             throw ModelOutOfMemory();
-        const char* record = reinterpret_cast<const char*>(payload->data()) + 4 + 19 * i;
-        const std::string text = TrimRight(plaintext::WithinWidth(record, 19));
+        const char* record = reinterpret_cast<const char*>(payload->data()) +
+                             VUZorodir::ListedRecordOffset(static_cast<std::size_t>(i));
+        const std::string text =
+            TrimRight(plaintext::WithinWidth(record, VUZorodir::kListedRecordWidth));
         if (manager.mapRegistry.count(text))
             RenewPoolStockKey(slot, text);
     }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "memservice/MemMessages.h"
 #include "memservice/MemService.h"
 #include "pool/StockkeyPoolMgr2.h"
 #include "stockkey/StockKey2.h"
@@ -136,9 +137,8 @@ private:
             const std::int16_t group = static_cast<std::int16_t>(Draw(8));
             return m_pool.DoZQSDataNotify(1, reinterpret_cast<LONG_PTR>(&group)) == 1 ? 0 : 1;
         }
-        unsigned char payload[4 + 19] = {1, 0, 0, 0};
-        std::memcpy(payload + 4, symbol.data(), symbol.size());
-        return m_pool.DoZQSDataNotify(2, reinterpret_cast<LONG_PTR>(payload)) == 1 ? 0 : 1;
+        const std::vector<unsigned char> payload = zimem::RenewListedPayload({symbol});
+        return m_pool.DoZQSDataNotify(2, reinterpret_cast<LONG_PTR>(payload.data())) == 1 ? 0 : 1;
     }
 
     CStockkeyPoolMgr2& m_pool;
