@@ -19,10 +19,9 @@ protected:
         service.SetQuoteField("2330", 1, 59850);
         service.AddSymbol("2317", "Hon Hai", 2);
         pool.Init(&service);
-        WatchPool(pool);
     }
 
-    CStockkeyPoolMgr2 pool{16};
+    zikit::CWatchedPool pool{16};
     QuoteBoard board{pool, &format};
 };
 

@@ -28,11 +28,11 @@ protected:
         service.AddSymbol("2317", "Hon Hai", 2);
         service.SetQuoteField("2317", 1, 0); // no trade yet
         pool.Init(&service);
-        WatchPool(pool); // it keeps stock keys for reuse: the checks let go of them first
     }
 
-    // The code under test, made after the base's service and destroyed before it.
-    CStockkeyPoolMgr2 pool{16};
+    // The code under test, made after the base's service and destroyed before it. The pool
+    // keeps stock keys for reuse: watched, the checks let go of them first.
+    zikit::CWatchedPool pool{16};
     QuoteBoard board{pool, &format};
 };
 // [end]

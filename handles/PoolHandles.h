@@ -84,6 +84,7 @@
 #include <map>
 #include <string>
 
+#include "handles/DeferScope.h"
 #include "handles/SeriesHandle.h"
 #include "handles/SymbolHandle.h"
 #include "handles/SymbolRecord.h"

@@ -43,7 +43,7 @@ std::int32_t CMemStockKey::RemoveTickRef(std::int32_t tickId) {
     Touch(Op::RemoveTickRef, "%d", tickId);
     if (Refused(Op::RemoveTickRef))
         return 0;
-    Remove(m_mapTickRefs, Symbol().mapTickRefs, tickId);
+    Remove(m_mapTickRefs, Symbol().mapTickRefs, Op::RemoveTickRef, tickId);
     return 1;
 }
 
@@ -59,7 +59,7 @@ std::int32_t CMemStockKey::RemoveKDataRef(std::int32_t kind, std::int32_t freq) 
     Touch(Op::RemoveKDataRef, "%d, %d", kind, freq);
     if (Refused(Op::RemoveKDataRef))
         return 0;
-    Remove(m_mapKDataRefs, Symbol().mapKDataRefs, freq);
+    Remove(m_mapKDataRefs, Symbol().mapKDataRefs, Op::RemoveKDataRef, freq);
     return 1;
 }
 
@@ -71,12 +71,17 @@ void CMemStockKey::Add(std::map<int, long>& own, std::map<int, long>& symbol, in
     ++symbolCount;
 }
 
-void CMemStockKey::Remove(std::map<int, long>& own, std::map<int, long>& symbol, int number) {
+void CMemStockKey::Remove(std::map<int, long>& own, std::map<int, long>& symbol, Op op,
+                          int number) {
     --symbol[number];
     // A key's own count never goes below zero: taking back what this key never took is
-    // seen in the symbol's count, and giving back allocates nothing.
+    // counted apart (as a renewed entry's new stock key sees it), and allocates nothing.
     auto found = own.find(number);
-    if (found != own.end() && --found->second == 0)
+    if (found == own.end()) {
+        m_pService->TakenBackUntaken(*this, op, number);
+        return;
+    }
+    if (--found->second == 0)
         own.erase(found);
 }
 

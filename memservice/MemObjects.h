@@ -38,7 +38,7 @@ public:
 
 private:
     static void Add(std::map<int, long>& own, std::map<int, long>& symbol, int number);
-    static void Remove(std::map<int, long>& own, std::map<int, long>& symbol, int number);
+    void Remove(std::map<int, long>& own, std::map<int, long>& symbol, Op op, int number);
 
     std::map<int, long> m_mapTickRefs;
     std::map<int, long> m_mapKDataRefs;

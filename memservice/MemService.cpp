@@ -71,7 +71,8 @@ void CopyText(char* field, std::size_t width, const std::string& text) {
 CMemService::CMemService()
     : m_nQuarantine(kDefaultQuarantine), m_nOutstanding(0), m_nPeakOutstanding(0),
       m_nAcquisitions(0), m_aCalls(), m_bLog(false), m_bAnyRefusal(false), m_dRandomRefusal(0.0),
-      m_bAnyCallBack(false), m_nCallBacksRun(0), m_aCallBacksRun(), m_aRefused() {}
+      m_bAnyCallBack(false), m_nCallBacksRun(0), m_aCallBacksRun(), m_aRefused(),
+      m_nUntakenGivenBack(0), m_szLastUntaken() {}
 
 CMemService::~CMemService() {
     if (m_nOutstanding > 0)
@@ -286,6 +287,9 @@ std::string CMemService::Report() const {
             << ")\n";
     for (const std::string& fault : m_vecFaults)
         out << "  fault: " << fault << "\n";
+    if (m_nUntakenGivenBack > 0)
+        out << "  given back without being taken: " << m_nUntakenGivenBack
+            << " (the last: " << m_szLastUntaken << ")\n";
     const std::string refused = CountsByOp(m_aRefused);
     if (!refused.empty())
         out << "  refused: " << refused << "\n";
@@ -293,6 +297,12 @@ std::string CMemService::Report() const {
     if (!callbacks.empty())
         out << "  callbacks run inside: " << callbacks << "\n";
     return out.str();
+}
+
+void CMemService::TakenBackUntaken(const CMemObject& key, Op op, int number) noexcept {
+    ++m_nUntakenGivenBack;
+    std::snprintf(m_szLastUntaken, sizeof m_szLastUntaken, "%s(%d) on key %s", OpName(op), number,
+                  key.Symbol().strId.c_str());
 }
 
 void CMemService::Acquired() {

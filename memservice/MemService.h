@@ -129,6 +129,13 @@ public:
     };
     /// Every series subscribed by a live key, in symbol order, ticks before K-line data.
     std::vector<SeriesRef> SeriesHeld() const;
+    /// RemoveTickRef and RemoveKDataRef calls on a key that held no such subscription of its
+    /// own: a series given back twice, or on a stock key that never took it (a renewal gave
+    /// the entry a new stock key, without the old one's series). Not a fault: the service
+    /// accepts them.
+    long UntakenGivenBack() const { return m_nUntakenGivenBack; }
+    /// The last of those as text, e.g. "RemoveTickRef(1) on key 2330", or "".
+    std::string LastUntakenGivenBack() const { return m_szLastUntaken; }
     /// The references still outstanding, one line per object, the series that live keys
     /// hold, every fault, and the refusals and callbacks of this service so far, for a
     /// failure message.
@@ -212,6 +219,7 @@ private:
     void Flag(const std::string& fault) { m_vecFaults.push_back(fault); }
     void Acquired();
     void Released(const CMemObject& object);
+    void TakenBackUntaken(const CMemObject& key, Op op, int number) noexcept;
     // Makes an object with one reference, in the books (memservice/MemObjects.h).
     template <typename T, typename... Args> T* Make(Args&&... args);
     // Counts a call on `object` and flags one after its release; true when the log is on.
@@ -271,6 +279,8 @@ private:
     long m_nCallBacksRun;
     long m_aCallBacksRun[kOpCount];
     long m_aRefused[kOpCount];
+    long m_nUntakenGivenBack;
+    char m_szLastUntaken[96]; // in place: giving back allocates nothing
 };
 
 } // namespace zimem

@@ -12,7 +12,8 @@
 /// outstanding. Each failure names the symbol, the tick id or K-line frequency, and what
 /// was left.
 ///
-/// What changes state: WatchPool (the pools to let go of), ExpectWindowsClosed and TearDown
+/// What changes state: WatchPool and UnwatchPool (the pools to let go of; a CWatchedPool
+/// calls them itself), WatchHandles and UnwatchHandles, ExpectWindowsClosed and TearDown
 /// (they reclaim every watched pool's entries without uses and empty its unused store).
 #pragma once
 
@@ -25,12 +26,37 @@
 #include "memservice/MemService.h"
 #include "pool/StockkeyPoolMgr2.h"
 
+namespace zihandles {
+class CPoolHandles;
+}
+
 /// The host's test kit: fixtures and checks for a host's tests over the in-memory service.
 namespace zikit {
 
 /// A GoogleTest fixture base that checks the service's books while the host's objects are
 /// alive and again after they are gone.
 class CHostTest : public ::testing::Test {
+public:
+    /// The test of this thread that is under way (from its construction to its
+    /// destruction), or null.
+    static CHostTest* Running() noexcept;
+
+    /// A pool manager of the host's that outlives TearDown (a member of the fixture, or of
+    /// an object the fixture holds): the checks let go of what it keeps for reuse before
+    /// they read the ledger. Watch every such pool that keeps stock keys (an unused store's
+    /// maximum other than 0, or kept entries); an unwatched one's stock keys are reported
+    /// as left. A watched pool must stay alive until TearDown has run, or be unwatched
+    /// before it goes: a CWatchedPool does both by itself.
+    void WatchPool(CStockkeyPoolMgr2& pool);
+    /// Forgets a watched pool (nothing for one not watched).
+    void UnwatchPool(CStockkeyPoolMgr2& pool) noexcept;
+    /// A handles layer of the host's (handles/) that outlives TearDown: the checks report
+    /// the give-backs that still wait in it (a handle let go from inside a service call
+    /// waits for the layer's next call), with what it holds, before they read the ledger.
+    void WatchHandles(const zihandles::CPoolHandles& handles);
+    /// Forgets a watched handles layer.
+    void UnwatchHandles(const zihandles::CPoolHandles& handles) noexcept;
+
 protected:
     /// Notes how many services were destroyed too early before this test.
     CHostTest();
@@ -41,13 +67,6 @@ protected:
     /// The check while the host's objects are alive: ExpectWindowsClosed(), unless the
     /// test already stopped on a fatal failure or was skipped (its windows may be open).
     void TearDown() override;
-
-    /// A pool manager of the host's that outlives TearDown (a member of the fixture, or of
-    /// an object the fixture holds): the checks let go of what it keeps for reuse before
-    /// they read the ledger. Watch every such pool that keeps stock keys (an unused store's
-    /// maximum other than 0, or kept entries); an unwatched one's stock keys are reported
-    /// as left. The pool must stay alive until TearDown has run.
-    void WatchPool(CStockkeyPoolMgr2& pool);
 
     /// Checks now, as TearDown does, that everything the windows took was given back:
     /// faults, series still subscribed, then, after the watched pools have reclaimed their
@@ -63,9 +82,32 @@ protected:
 private:
     // What the watched pools still register, with their use counts, for the message.
     std::string Registered() const;
+    // The give-backs that wait in the watched handles layers, for the message.
+    void ExpectNothingWaits(const std::string& when);
+    // The subscriptions given back on stock keys that never took them, since last reported.
+    void ExpectNoUntakenGivenBack(const std::string& when);
 
     std::vector<CStockkeyPoolMgr2*> m_vecPools;
+    std::vector<const zihandles::CPoolHandles*> m_vecHandles;
     long m_nDestroyedBefore;
+    long m_nUntakenReported;
+    CHostTest* m_pOuter; // the test under way before this one, on this thread
+};
+
+/// A pool manager that is watched by the test under way for as long as it lives (see
+/// CHostTest::WatchPool): one that is a local of a test body is unwatched as it goes.
+class CWatchedPool : public CStockkeyPoolMgr2 {
+public:
+    /// An empty pool manager with the given maximum of its unused store, watched by the
+    /// test of this thread that is under way, if any.
+    explicit CWatchedPool(int maxUnusedPoolSize = 0);
+    /// Unwatched by the test that watched it.
+    ~CWatchedPool();
+    CWatchedPool(const CWatchedPool&) = delete;
+    CWatchedPool& operator=(const CWatchedPool&) = delete;
+
+private:
+    CHostTest* m_pTest;
 };
 
 } // namespace zikit

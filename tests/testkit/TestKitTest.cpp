@@ -3,6 +3,7 @@
 // Each fixture runs whole (made, its body, TearDown, destroyed) with its failures caught, so
 // that a fixture meant to fail does not fail this test.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include "handles/PoolHandles.h"
 #include "memservice/MemService.h"
 #include "pool/StockkeyPoolMgr2.h"
 #include "stockkey/StockKey2.h"
@@ -39,6 +41,8 @@ public:
     using CHostTest::TearDown;
 
     CStockkeyPoolMgr2 pool;
+    // A handles layer over the pool, made by a body that needs one; goes before the pool.
+    std::unique_ptr<zihandles::CPoolHandles> handles;
     // What a host's object does as the fixture's members go, before the end check.
     struct AtDestruction {
         std::function<void()> fnCall;
@@ -159,7 +163,50 @@ TEST(TestKit, AnUnwatchedPoolsStoreIsReportedAsLeft) {
                              ASSERT_TRUE(Open(host, "2330"));
                              Close(host, "2330");
                          }),
-                ElementsAre(AllOf(HasSubstr("held: key 2330 x1"), HasSubstr("WatchPool"))));
+                ElementsAre(AllOf(HasSubstr("with no pool watched"), HasSubstr("held: key 2330 x1"),
+                                  HasSubstr("WatchPool"))));
+}
+
+TEST(TestKit, AWatchedPoolOfTheBodyIsUnwatchedAsItGoes) {
+    EXPECT_THAT(Failures(0, true,
+                         [](Host& host) {
+                             zikit::CWatchedPool local(16);
+                             local.Init(&host.service);
+                             ASSERT_TRUE(local.AddPoolStockKey("2330", false, false));
+                             ASSERT_TRUE(local.DelPoolStockKey("2330")); // stored
+                             host.ExpectWindowsClosed("with the local pool alive");
+                             EXPECT_EQ(local.GetMaxUnusedPoolSize(), 16);
+                         }),
+                IsEmpty()); // its store let go midway; TearDown no longer reads it
+}
+
+TEST(TestKit, ASeriesGivenBackOnTheStockKeyARenewalMadeIsNamed) {
+    const std::vector<std::string> failures = Failures(16, true, [](Host& host) {
+        ASSERT_TRUE(Open(host, "2330"));
+        ASSERT_TRUE(host.pool.RenewPoolStockKey("2330")); // its series ends with the old key
+        Close(host, "2330");                              // UnrefTickID on the new one
+    });
+    EXPECT_THAT(failures,
+                ElementsAre(AllOf(HasSubstr("1 subscription(s) were given back on a stock key "
+                                            "that never took them"),
+                                  HasSubstr("RemoveTickRef(1) on key 2330"),
+                                  HasSubstr("Subscribe again after a renewal"))));
+}
+
+TEST(TestKit, AGiveBackWaitingInAWatchedHandlesLayerIsNamed) {
+    const std::vector<std::string> failures = Failures(16, true, [](Host& host) {
+        host.handles.reset(new zihandles::CPoolHandles(host.pool));
+        host.WatchHandles(*host.handles);
+        zihandles::CSymbolHandle use = host.handles->Use("2330");
+        ASSERT_TRUE(use);
+        // Let go from inside a call of the stock key's own, which the pool refuses to end.
+        host.service.CallBack(zimem::Op::Update, [&use] { use.Reset(); });
+        ASSERT_TRUE(host.pool.GetPoolStockKey("2330")->UpdateQuote());
+        EXPECT_EQ(host.handles->Waiting(), 1u);
+    });
+    ASSERT_FALSE(failures.empty());
+    EXPECT_THAT(failures.front(), AllOf(HasSubstr("1 give-back(s) still wait in a handles layer"),
+                                        HasSubstr("CDeferScope"), HasSubstr("2330")));
 }
 
 TEST(TestKit, FaultsFailTheTestWhenTheyHappen) {
