@@ -313,8 +313,10 @@ TEST_F(HandlesTest, ARefusedSeriesLeavesTheWindowsUseAlone) {
 
 TEST_F(HandlesTest, AFurtherHandleAndAGiveBackAllocateNothing) {
     TESTALLOC_SKIP_LIBRARY_ALLOCATIONS();
-    EXPECT_LE(sizeof(CSymbolHandle), 2 * sizeof(void*));
-    EXPECT_LE(sizeof(CTickHandle), 2 * sizeof(void*));
+    // A pointer to the symbol's record, the id, and what it holds: 16 bytes on a 64-bit
+    // platform, 12 on a 32-bit one.
+    EXPECT_LE(sizeof(CSymbolHandle), sizeof(void*) + 2 * sizeof(int));
+    EXPECT_LE(sizeof(CTickHandle), sizeof(void*) + 2 * sizeof(int));
     Window first(handles(), "A");
     const long before = testalloc::Count();
     {
