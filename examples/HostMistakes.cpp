@@ -6,24 +6,13 @@
 
 #include <ziDadazAru2.h>
 
-#include "QuoteBoard.h"
+#include "QuoteBoardTest.h"
 #include "memservice/MemService.h"
-#include "testkit/HostTest.h"
 
 namespace {
 
-class MistakeTest : public zikit::CHostTest {
-protected:
-    MistakeTest() {
-        service.AddSymbol("2330", "TSMC", 2);
-        service.SetQuoteField("2330", 1, 59850);
-        service.AddSymbol("2317", "Hon Hai", 2);
-        pool.Init(&service);
-    }
-
-    zikit::CWatchedPool pool{16};
-    QuoteBoard board{pool, &format};
-};
+// The board and market of the host's own tests (QuoteBoardTest.h), for its mistakes.
+class MistakeTest : public QuoteBoardTest {};
 
 // [example: never-closed]
 TEST_F(MistakeTest, WindowNeverCloses) {
