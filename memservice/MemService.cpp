@@ -189,7 +189,7 @@ void CMemService::PopulateMarket(int count, std::uint32_t seed, const std::strin
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> price(500, 200000);
     std::uniform_int_distribution<int> volume(0, 5000000);
-    std::uniform_int_distribution<int> group(0, 7);
+    std::uniform_int_distribution<int> group(0, kPopulatedGroups - 1);
     for (int i = 0; i < count; ++i) {
         char id[16];
         std::snprintf(id, sizeof id, "%04d", i);

@@ -92,8 +92,12 @@ public:
                       std::int32_t value);
     /// `count` symbols "0000", "0001", ... with attributes, quotes and ticks drawn from `seed`.
     /// Quote field 1 is the last price, 2 the previous close, 3 the volume; two decimal
-    /// places. With a `suffix`, each identifier ends with it and the bare number is an alias.
+    /// places; attribute field 112 (the group that message 1 names) from 0 to
+    /// kPopulatedGroups - 1. With a `suffix`, each identifier ends with it and the bare
+    /// number is an alias.
     void PopulateMarket(int count, std::uint32_t seed, const std::string& suffix = std::string());
+    /// How many values attribute field 112 takes in a PopulateMarket market.
+    static constexpr int kPopulatedGroups = 8;
     /// Every symbol, by identifier.
     const std::map<std::string, MemSymbol>& Symbols() const { return m_mapSymbols; }
     ///@}

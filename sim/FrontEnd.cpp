@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "memservice/MemService.h"
 #include "service/ServiceTypes.h"
 #include "sim/Market.h"
 #include "sim/PoolClient.h"
@@ -18,7 +19,6 @@ namespace {
 
 const std::uint32_t kFrontEndStream = 2;
 const int kChartFreqs[] = {1, 5, 15, 60, 100};
-const int kGroups = 8; // attribute field 112 takes the values 0 to 7 in this market
 const char kBlanks[] = "                   ";
 
 std::uintptr_t Address(const CStockKey2* stockKey) {
@@ -247,7 +247,7 @@ void CFrontEnd::HistoryChange(const HistChange& change) {
 }
 
 void CFrontEnd::GroupMessage() {
-    const std::int16_t value = static_cast<std::int16_t>(m_random.Below(kGroups));
+    const std::int16_t value = static_cast<std::int16_t>(m_random.Below(zimem::CMemService::kPopulatedGroups));
     Resubscribe(m_pool.RenewGroup(value));
 }
 
