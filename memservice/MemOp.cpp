@@ -3,11 +3,12 @@
 namespace zimem {
 
 const char* OpName(Op op) {
-    static const char* const kNames[kOpCount] = {
+    static const char* const kNames[] = {
         "GetStockKey",  "Release",        "GetAttr",  "RequestQuote", "AddTickRef", "RemoveTickRef",
         "AddKDataRef",  "RemoveKDataRef", "IsMyID",   "GetQuote",     "GetTick",    "GetKData",
         "GetDBLotSize", "Update",         "GetField", "GetTickSize",  "UpdateRT",   "UpdateHist",
         "OnMinData",    "FindIndex",      "OnSunrise"};
+    static_assert(sizeof kNames / sizeof kNames[0] == kOpCount, "a name for every operation");
     int index = static_cast<int>(op);
     return index >= 0 && index < kOpCount ? kNames[index] : "?";
 }
