@@ -19,22 +19,28 @@ if(NOT CMAKE_INSTALL_INCLUDEDIR STREQUAL "include")
   message(FATAL_ERROR "The targets' install include path is include/ziDadazAru2")
 endif()
 
-# module/ holds no header of a host's: its application object is the module's own.
-foreach(folder platform service stockkey pool proxy memservice handles)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2
-    COMPONENT ziDadazAru2_Development
-    FILES_MATCHING PATTERN "*.h"
-    # The in-memory service's own objects are internal: hosts reach them only through the
-    # service interfaces.
-    PATTERN "MemObject.h" EXCLUDE
-    PATTERN "MemObjects.h" EXCLUDE
-    # The library's own call guards, which no public header includes.
-    PATTERN "CallTrace.h" EXCLUDE
-    PATTERN "CallGuard.h" EXCLUDE
-    PATTERN "StockKeyCalls.h" EXCLUDE
-    # The stand-in proxy's books go with the stand-in.
-    PATTERN "ProxyRecord.h" EXCLUDE)
+# The headers a host includes and the ones they include, named one by one: every other
+# header is the library's own and stays in the tree (its call guards, the unused store, the
+# text set...). module/ holds none: its application object is the module's own. The
+# in-memory service's own objects are internal too: hosts reach them only through the
+# service interfaces. The stand-in proxy's books go with the stand-in.
+set(ZI_INSTALLED_HEADERS
+  platform/Exception.h platform/Export.h platform/String.h platform/WinApp.h
+  platform/WinTypes.h
+  service/Interfaces.h service/ServiceTypes.h
+  stockkey/IdTable.h stockkey/MissingValues.h stockkey/StockKey2.h stockkey/StockKeyData.h
+  pool/PoolRegistry.h pool/StockKeyProxy.h pool/StockkeyPoolMgr2.h pool/TextHash.h
+  pool/TextIndex.h
+  proxy/DAZedud.h
+  memservice/MemFormatHelper.h memservice/MemMessages.h memservice/MemOp.h
+  memservice/MemService.h memservice/MemSymbol.h
+  handles/DeferScope.h handles/HandleCore.h handles/HandleTypes.h handles/PoolHandles.h
+  handles/SeriesHandle.h handles/SymbolHandle.h handles/SymbolRecord.h)
+foreach(header ${ZI_INSTALLED_HEADERS})
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/${header}
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2/${folder}
+    COMPONENT ziDadazAru2_Development)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/ziDadazAru2.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2
