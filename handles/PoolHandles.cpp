@@ -1,5 +1,4 @@
 #include "handles/PoolHandles.h"
-#include "service/ServiceTypes.h"
 
 #include <cassert>
 #include <cstdint>
@@ -7,6 +6,7 @@
 #include <sstream>
 
 #include "platform/Exception.h"
+#include "service/ServiceTypes.h"
 #include "stockkey/StockKey2.h"
 
 namespace zihandles {

@@ -168,16 +168,11 @@ CStockKey2::CStockKey2(const CStockKey2& other)
 CStockKey2& CStockKey2::operator=(const CStockKey2& other) {
     if (this == &other)
         return *this;
-    {
-        CCallGuard call(m_nCallsUnderWay, this, __func__);
-        if (call.Refused())
-            return *this;
-    }
+    CCallGuard call(m_nCallsUnderWay, this, __func__);
+    if (call.Refused())
+        return *this;
     CStockKey2 copy(other);
-    {
-        CCallGuard call(m_nCallsUnderWay, this, __func__);
-        ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
-    }
+    ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
     std::swap(m_pStockKey, copy.m_pStockKey);
     std::swap(m_pQuote, copy.m_pQuote);
     m_keyData.Swap(copy.m_keyData);

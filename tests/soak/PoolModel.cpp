@@ -1,9 +1,9 @@
 #include "tests/soak/PoolModel.h"
-#include "service/ServiceTypes.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "service/ServiceTypes.h"
 #include "tests/soak/PlainText.h"
 
 namespace zisoak {
