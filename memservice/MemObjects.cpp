@@ -10,9 +10,10 @@ CMemStockKey::CMemStockKey(CMemService& service, MemSymbol& symbol)
     : CMemObject(service, symbol, "key") {}
 
 void CMemStockKey::Release() {
-    DropReference();
-    if (References() == 0)
+    // The record goes with the last reference, before that: the release may free the key.
+    if (References() == 1)
         m_pOwnAttr.reset();
+    DropReference();
 }
 
 const VUZorodir::StockAttr* CMemStockKey::GetAttr(std::int32_t which) {
@@ -75,7 +76,8 @@ void CMemStockKey::Remove(std::map<int, long>& own, std::map<int, long>& symbol,
                           int number) {
     --symbol[number];
     // A key's own count never goes below zero: taking back what this key never took is
-    // counted apart (as a renewed entry's new stock key sees it), and allocates nothing.
+    // counted apart (as a renewed entry's new stock key sees it), without allocating; the
+    // symbol's count takes every call, as it always has.
     auto found = own.find(number);
     if (found == own.end()) {
         m_pService->TakenBackUntaken(*this, op, number);

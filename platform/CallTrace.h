@@ -6,7 +6,9 @@
 // on in freed or torn memory:
 // - destroying a stock key or a pool manager from inside one of its own calls (from a
 //   service callback under it);
-// - calling one sequence from two threads at once (two calls that overlap).
+// - calling one sequence from two threads at once (two calls that overlap, a call made
+//   from inside another included: a callback that hands a call to another thread and waits
+//   for it overlaps too, though only one thread runs at a time).
 // Internal to the library: not installed.
 #pragma once
 

@@ -69,6 +69,18 @@ TEST_F(MemServiceLedgerTest, TakingBackWhatAKeyNeverTookHoldsNothingOnIt) {
     ASSERT_TRUE(key.UnrefTickID(3));
 }
 
+// Without a quarantine a key is freed by its last release: nothing of it may be touched
+// after (the sanitizer build sees it), its own attribute record included.
+TEST_F(MemServiceLedgerTest, AKeyFreedByItsLastReleaseIsNotTouchedAfter) {
+    service.SetQuarantine(0);
+    service.Symbol("A").bAttrPerKey = true;
+    CStockKey2 key;
+    ASSERT_TRUE(key.Create(&service, "A", false));
+    ASSERT_NE(key.GetAttr(), nullptr);
+    key.Release();
+    EXPECT_EQ(service.Outstanding(), 0);
+}
+
 TEST_F(MemServiceLedgerTest, ReportCountsRefusalsAndCallbacksByCall) {
     EXPECT_THAT(service.Report(), Not(HasSubstr("refused:")));
     EXPECT_THAT(service.Report(), Not(HasSubstr("callbacks run inside:")));
