@@ -19,9 +19,9 @@ if(NOT CMAKE_INSTALL_INCLUDEDIR STREQUAL "include")
   message(FATAL_ERROR "The targets' install include path is include/ziDadazAru2")
 endif()
 
-# The headers a host includes and the ones they include, named one by one: every other
-# header is the library's own and stays in the tree (its call guards, the unused store, the
-# text set...). module/ holds none: its application object is the module's own. The
+# The headers a host includes and the ones they include, named one by one. The library's own
+# headers live in the internal/ folder of their part (the call guards, the manager's books and
+# registry, the unused store, the in-memory service's objects...) and stay in the tree. module/ holds none: its application object is the module's own. The
 # in-memory service's own objects are internal too: hosts reach them only through the
 # service interfaces. The stand-in proxy's books go with the stand-in.
 set(ZI_INSTALLED_HEADERS
@@ -29,8 +29,7 @@ set(ZI_INSTALLED_HEADERS
   platform/WinTypes.h
   service/Interfaces.h service/ServiceTypes.h
   stockkey/IdTable.h stockkey/MissingValues.h stockkey/StockKey2.h stockkey/StockKeyData.h
-  pool/PoolRegistry.h pool/StockKeyProxy.h pool/StockkeyPoolMgr2.h pool/TextHash.h
-  pool/TextIndex.h
+  pool/StockkeyPoolMgr2.h
   proxy/DAZedud.h
   memservice/MemFormatHelper.h memservice/MemMessages.h memservice/MemOp.h
   memservice/MemService.h memservice/MemSymbol.h

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <tuple>
 
-#include "memservice/MemObject.h"
-#include "memservice/MemObjects.h"
+#include "memservice/internal/MemObject.h"
+#include "memservice/internal/MemObjects.h"
 
 namespace zimem {
 

@@ -22,9 +22,6 @@
 /// How long a text may be, and which operations raise: platform/String.h.
 class ZIDADAZARU2_API CString {
 public:
-    /// A text of up to this many characters lives inside the object.
-    static constexpr int kInPlaceLength = 15;
-
     /// \name Construction
     /// A null pointer gives the empty text. Raises for a text or a length of INT_MAX
     /// characters or more.
@@ -128,9 +125,10 @@ public:
     ///@}
 
 private:
-    // kWord: every text's block has at least that many bytes, none of them left unwritten,
-    // so Compare can read a leading word of any text.
-    enum { kLocalCapacity = kInPlaceLength, kWord = 8 };
+    // kLocalCapacity: a text of up to that many characters lives inside the object. kWord:
+    // every text's block has at least that many bytes, none of them left unwritten, so
+    // Compare can read a leading word of any text.
+    enum { kLocalCapacity = 15, kWord = 8 };
     static std::uint64_t LeadingWord(const char* text, int count) noexcept;
 
     void Assign(const char* text, int length);

@@ -2,10 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/CallGuard.h"
+#include "platform/internal/CallGuard.h"
 #include "pool/StockkeyPoolMgr2.h"
-#include "pool/TextSet.h"
-#include "pool/UnusedStockKeyPool.h"
+#include "pool/internal/PoolBooks.h"
+#include "pool/internal/TextSet.h"
 #include "proxy/DAZedud.h"
 
 namespace {
@@ -40,9 +40,10 @@ bool TakeUses(CStockkeyPoolMgr2& pool, CCallGuard& call, const std::vector<CStri
 } // namespace
 
 bool CStockkeyPoolMgr2::AddPoolStockKeys(const CString& list, bool keep) {
-    if (!m_pService)
+    CPoolBooks& books = CPoolBooks::Of(*this);
+    if (!books.pService)
         return false;
-    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CCallGuard call(books.CallsUnderWay(), this, __func__);
     if (call.Refused())
         return false;
     const std::vector<CString> tokens = GetTokens(list, ',');
@@ -62,9 +63,10 @@ bool CStockkeyPoolMgr2::UpdatePoolStockKeys(const CString&, bool) {
 
 DWORD CStockkeyPoolMgr2::AddQuoteListWithData(const CString& list, bool proxyFlag,
                                               bool createFlag) {
-    if (!m_pService)
+    CPoolBooks& books = CPoolBooks::Of(*this);
+    if (!books.pService)
         return 0;
-    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CCallGuard call(books.CallsUnderWay(), this, __func__);
     if (call.Refused())
         return 0;
     // Whatever can run out of memory comes before the proxy registers the list: its
@@ -83,7 +85,7 @@ DWORD CStockkeyPoolMgr2::AddQuoteListWithData(const CString& list, bool proxyFla
     }
     auto node = made.extract(made.begin());
     node.key() = number;
-    auto placed = m_mapQuoteList.insert(std::move(node));
+    auto placed = books.mapQuoteList.insert(std::move(node));
     if (!placed.inserted)
         placed.position->second = std::move(placed.node.mapped());
     return number;
@@ -91,13 +93,14 @@ DWORD CStockkeyPoolMgr2::AddQuoteListWithData(const CString& list, bool proxyFla
 
 bool CStockkeyPoolMgr2::UpdateQuoteListWithData(DWORD number, const CString& list, bool proxyFlag,
                                                 bool createFlag) {
-    if (!m_pService)
+    CPoolBooks& books = CPoolBooks::Of(*this);
+    if (!books.pService)
         return false;
-    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CCallGuard call(books.CallsUnderWay(), this, __func__);
     if (call.Refused())
         return false;
-    auto stored = m_mapQuoteList.find(number);
-    if (stored == m_mapQuoteList.end())
+    auto stored = books.mapQuoteList.find(number);
+    if (stored == books.mapQuoteList.end())
         return false;
     // Split and copied before the proxy takes the new list, so that the manager can hold
     // it too whatever happens after.
@@ -136,18 +139,19 @@ bool CStockkeyPoolMgr2::UpdateQuoteListWithData(DWORD number, const CString& lis
 }
 
 bool CStockkeyPoolMgr2::RemoveQuoteListWithData(DWORD number) {
-    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CPoolBooks& books = CPoolBooks::Of(*this);
+    CCallGuard call(books.CallsUnderWay(), this, __func__);
     if (call.Refused())
         return false;
-    auto stored = m_mapQuoteList.find(number);
-    if (stored == m_mapQuoteList.end())
+    auto stored = books.mapQuoteList.find(number);
+    if (stored == books.mapQuoteList.end())
         return false;
     // Split first; giving uses back never fails.
     const std::vector<CString> tokens = GetTokens(stored->second, ',');
     bool all = true;
     for (const CString& token : tokens)
         all = call.Nested([&] { return DelPoolStockKey(token); }) && all;
-    m_mapQuoteList.erase(stored);
+    books.mapQuoteList.erase(stored);
     ZQRemoveQuote(number, kProxyMode, kProxyMode);
     return all;
 }

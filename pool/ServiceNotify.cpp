@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/CallGuard.h"
-#include "pool/StockKeyProxy.h"
+#include "platform/internal/CallGuard.h"
 #include "pool/StockkeyPoolMgr2.h"
-#include "pool/UnusedStockKeyPool.h"
+#include "pool/internal/PoolBooks.h"
+#include "pool/internal/StockKeyProxy.h"
 #include "stockkey/StockKey2.h"
 
 using VUZorodir::kListedMaxRecords;
@@ -19,7 +19,8 @@ LONG CStockkeyPoolMgr2::DoZQSDataNotify(UINT message, LONG_PTR data) {
         return 0;
     // While it walks, nothing called back from the service can change the registry; the
     // renewals it makes itself change a stock key, never an entry.
-    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CPoolBooks& books = CPoolBooks::Of(*this);
+    CCallGuard call(books.CallsUnderWay(), this, __func__);
     if (call.Refused())
         return 0;
     // The payload is unaligned little-endian bytes: read it byte-wise.
@@ -27,11 +28,12 @@ LONG CStockkeyPoolMgr2::DoZQSDataNotify(UINT message, LONG_PTR data) {
     if (message == kRenewByAttribute) {
         std::int16_t value;
         std::memcpy(&value, payload, sizeof value);
-        for (const auto& entry : m_registry.Ordered()) {
-            boost::shared_ptr<CStockKey2> stockKey = entry.second->GetStockKeyPtr();
+        books.registry.Walk([&](const CStockKeyProxy& entry) {
+            const boost::shared_ptr<CStockKey2> stockKey = entry.GetStockKeyPtr();
             if (stockKey->GetAttrField(112) == value)
-                call.Nested([&] { return RenewPoolStockKey(entry.first); });
-        }
+                call.Nested([&] { return RenewPoolStockKey(entry.GetSymbol()); });
+            return false;
+        });
         return 1;
     }
     std::int32_t count;
@@ -44,7 +46,7 @@ LONG CStockkeyPoolMgr2::DoZQSDataNotify(UINT message, LONG_PTR data) {
                     kListedRecordWidth);
         CString symbolId(text);
         symbolId.TrimRight();
-        if (m_registry.Find(symbolId))
+        if (books.registry.Find(symbolId))
             call.Nested([&] { return RenewPoolStockKey(symbolId); });
     }
     return 1;

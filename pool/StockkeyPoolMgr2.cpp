@@ -5,13 +5,14 @@
 
 #include <boost/make_shared.hpp>
 
-#include "platform/CallGuard.h"
 #include "platform/Exception.h"
-#include "pool/FieldText.h"
-#include "pool/StockKeyProxy.h"
-#include "pool/UnusedStockKeyPool.h"
+#include "platform/internal/CallGuard.h"
+#include "pool/internal/FieldText.h"
+#include "pool/internal/PoolBooks.h"
+#include "pool/internal/StockKeyProxy.h"
+#include "pool/internal/UnusedStockKeyPool.h"
 #include "stockkey/StockKey2.h"
-#include "stockkey/StockKeyCalls.h"
+#include "stockkey/internal/StockKeyCalls.h"
 
 namespace {
 
@@ -29,12 +30,13 @@ void RefreshNewStockKey(CUnusedStockKeyPool& store, const boost::shared_ptr<CSto
 
 // Whether a stock key of the registry or the store has a call under way: letting them all
 // go would destroy it under that call.
-bool AnyStockKeyUnderWay(const CPoolRegistry& registry, const CUnusedStockKeyPool& store) {
-    for (const auto& entry : registry.Ordered()) {
-        if (CStockKeyCalls::UnderWay(entry.second->GetStockKey()))
-            return true;
-    }
-    for (const auto& stockKey : store.GetStockKeys()) {
+bool AnyStockKeyUnderWay(const CPoolBooks& books) {
+    const auto underWay = [](const CStockKeyProxy& entry) {
+        return CStockKeyCalls::UnderWay(entry.GetStockKey());
+    };
+    if (books.registry.Walk(underWay))
+        return true;
+    for (const auto& stockKey : books.spUnusedPool->GetStockKeys()) {
         if (CStockKeyCalls::UnderWay(stockKey.get()))
             return true;
     }
@@ -63,59 +65,70 @@ boost::shared_ptr<CStockKey2> BindStockKey(VUZorodir::IVUZorodir* service, const
 
 // --- Construction, copying and the service ---
 
-CStockkeyPoolMgr2::CStockkeyPoolMgr2(int maxUnusedPoolSize)
-    : m_pService(nullptr),
-      m_spUnusedPool(boost::make_shared<CUnusedStockKeyPool>(maxUnusedPoolSize)) {}
+CStockkeyPoolMgr2::CStockkeyPoolMgr2(int maxUnusedPoolSize) {
+    boost::shared_ptr<CUnusedStockKeyPool> store =
+        boost::make_shared<CUnusedStockKeyPool>(maxUnusedPoolSize);
+    (new (m_aBooks) CPoolBooks())->spUnusedPool = std::move(store);
+}
 
 CStockkeyPoolMgr2::CStockkeyPoolMgr2() : CStockkeyPoolMgr2(0) {}
 
-CStockkeyPoolMgr2::CStockkeyPoolMgr2(const CStockkeyPoolMgr2& other)
-    : m_pService(nullptr), m_registry(other.m_registry), m_spUnusedPool(other.m_spUnusedPool),
-      m_mapQuoteList(other.m_mapQuoteList) {}
+CStockkeyPoolMgr2::CStockkeyPoolMgr2(const CStockkeyPoolMgr2& other) {
+    // The entries, the store and the lists; no service.
+    (new (m_aBooks) CPoolBooks(CPoolBooks::Of(other)))->pService = nullptr;
+}
 
 CStockkeyPoolMgr2& CStockkeyPoolMgr2::operator=(const CStockkeyPoolMgr2& other) {
     if (this == &other)
         return *this;
+    CPoolBooks& books = CPoolBooks::Of(*this);
     {
-        CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
-        if (call.Refused() || AnyStockKeyUnderWay(m_registry, *m_spUnusedPool))
+        CCallGuard call(books.CallsUnderWay(), this, __func__);
+        if (call.Refused() || AnyStockKeyUnderWay(books))
             return *this;
     }
     std::optional<CStockkeyPoolMgr2> former(std::in_place, other);
     // Not swap(): the copy shares the source's store, whose call may be under way (this is
     // then called from inside it), and taking the copy's parts changes nothing of the
     // source's: only this manager's own books change, and it has no call under way.
-    m_registry.Swap(former->m_registry);
-    m_spUnusedPool.swap(former->m_spUnusedPool);
-    m_mapQuoteList.swap(former->m_mapQuoteList);
+    CPoolBooks& copied = CPoolBooks::Of(*former);
+    books.registry.Swap(copied.registry);
+    books.spUnusedPool.swap(copied.spUnusedPool);
+    books.mapQuoteList.swap(copied.mapQuoteList);
     // The former parts go while this manager, with its new ones, is marked: what their
     // releases call back is refused as from inside any other call.
-    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CCallGuard call(books.CallsUnderWay(), this, __func__);
     former.reset();
     return *this;
 }
 
 void CStockkeyPoolMgr2::swap(CStockkeyPoolMgr2& other) {
-    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CPoolBooks& books = CPoolBooks::Of(*this);
+    CPoolBooks& others = CPoolBooks::Of(other);
+    CCallGuard call(books.CallsUnderWay(), this, __func__);
     // The other's calls count in its store, when it has one of its own.
     if (call.Refused() ||
-        (other.m_spUnusedPool != m_spUnusedPool && other.m_spUnusedPool->CallsUnderWay() != 0))
+        (others.spUnusedPool != books.spUnusedPool && others.CallsUnderWay() != 0))
         return;
-    m_registry.Swap(other.m_registry);
-    m_spUnusedPool.swap(other.m_spUnusedPool);
-    m_mapQuoteList.swap(other.m_mapQuoteList);
+    books.registry.Swap(others.registry);
+    books.spUnusedPool.swap(others.spUnusedPool);
+    books.mapQuoteList.swap(others.mapQuoteList);
 }
 
 CStockkeyPoolMgr2::~CStockkeyPoolMgr2() {
     CCallTrace::ExpectNoCallOf(this, "a CStockkeyPoolMgr2");
-    // The store first, then the registry, each emptied before its stock keys are released,
-    // so that what their releases call back finds this manager refusing, never half gone.
-    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
-    if (m_spUnusedPool.use_count() == 1)
-        m_spUnusedPool->Clear();
-    CPoolRegistry::Map entries;
-    m_registry.TakeAll(entries);
-    entries.clear();
+    CPoolBooks& books = CPoolBooks::Of(*this);
+    {
+        // The store first, then the registry, each emptied before its stock keys are
+        // released, so that what their releases call back finds this manager refusing,
+        // never half gone.
+        CCallGuard call(books.CallsUnderWay(), this, __func__);
+        if (books.spUnusedPool.use_count() == 1)
+            books.spUnusedPool->Clear();
+        CPoolRegistry former;
+        former.Swap(books.registry);
+    }
+    books.~CPoolBooks();
 }
 
 bool CStockkeyPoolMgr2::Init(VUZorodir::IVUZorodir* service) {
@@ -126,76 +139,76 @@ bool CStockkeyPoolMgr2::Init(VUZorodir::IVUZorodir* service) {
 }
 
 VUZorodir::IVUZorodir* CStockkeyPoolMgr2::GetIVUZorodir() {
-    return m_pService;
+    return CPoolBooks::Of(*this).pService;
 }
 
 void CStockkeyPoolMgr2::SetIVUZorodir(VUZorodir::IVUZorodir* service) {
-    m_pService = service;
+    CPoolBooks::Of(*this).pService = service;
 }
 
 boost::shared_ptr<CStockKey2> CStockkeyPoolMgr2::CreateStockKey(const CString& symbolId,
                                                                 bool createFlag) {
-    if (symbolId.IsEmpty() || !m_pService)
+    CPoolBooks& books = CPoolBooks::Of(*this);
+    if (symbolId.IsEmpty() || !books.pService)
         return boost::shared_ptr<CStockKey2>();
-    boost::shared_ptr<CStockKey2> stockKey = m_spUnusedPool->TakeStockKey(symbolId);
+    boost::shared_ptr<CStockKey2> stockKey = books.spUnusedPool->TakeStockKey(symbolId);
     if (stockKey)
         return stockKey;
-    return BindStockKey(m_pService, symbolId, createFlag);
+    return BindStockKey(books.pService, symbolId, createFlag);
 }
 
 // --- Single symbols ---
 
 bool CStockkeyPoolMgr2::AddPoolStockKey(const CString& symbolId, bool keep, bool createFlag) {
-    if (symbolId.IsEmpty() || !m_pService)
+    CPoolBooks& books = CPoolBooks::Of(*this);
+    if (symbolId.IsEmpty() || !books.pService)
         return false;
-    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CCallGuard call(books.CallsUnderWay(), this, __func__);
     if (call.Refused())
         return false;
-    if (const CPoolRegistry::Entry* found = m_registry.Find(symbolId)) {
-        CStockKeyProxy& entry = *(*found)->second;
+    if (CStockKeyProxy* entry = books.registry.Find(symbolId)) {
         // Refreshed first: a quote bound now may run out of memory, and the use is not
         // counted then.
-        entry.GetStockKey()->UpdateQuote();
-        entry.AddUse();
+        entry->GetStockKey()->UpdateQuote();
+        entry->AddUse();
         return true;
     }
-    // The entry, its registry node and its room in the index are made first: running out of
-    // memory then leaves the store and the service as they were. The node goes in once the
-    // stock key is bound, by steps that cannot fail; nothing called back can have added the
-    // symbol meanwhile, since it was refused.
-    CPoolRegistry::Node node = m_registry.MakeNode(symbolId, keep);
-    m_registry.Reserve();
+    // The entry and its room in the registry are made first: running out of memory then
+    // leaves the store and the service as they were. The entry goes in once the stock key
+    // is bound, by steps that cannot fail; nothing called back can have added the symbol
+    // meanwhile, since it was refused.
+    boost::shared_ptr<CStockKeyProxy> entry = boost::make_shared<CStockKeyProxy>(symbolId, keep);
+    books.registry.MakeRoom();
     boost::shared_ptr<CStockKey2> stockKey = CreateStockKey(symbolId, createFlag);
     if (!stockKey)
         return false;
-    RefreshNewStockKey(*m_spUnusedPool, stockKey);
-    node.mapped()->SetStockKeyPtr(std::move(stockKey));
-    m_registry.Insert(std::move(node));
+    RefreshNewStockKey(*books.spUnusedPool, stockKey);
+    entry->SetStockKeyPtr(std::move(stockKey));
+    books.registry.Insert(std::move(entry));
     return true;
 }
 
 bool CStockkeyPoolMgr2::DelPoolStockKey(const CString& symbolId) {
     if (symbolId.IsEmpty())
         return false;
-    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CPoolBooks& books = CPoolBooks::Of(*this);
+    CCallGuard call(books.CallsUnderWay(), this, __func__);
     if (call.Refused())
         return false;
-    const CPoolRegistry::Entry* indexed = m_registry.Find(symbolId);
-    if (!indexed)
+    CStockKeyProxy* entry = books.registry.Find(symbolId);
+    if (!entry)
         return true;
-    const CPoolRegistry::Entry found = *indexed;
-    CStockKeyProxy& entry = *found->second;
-    if (entry.m_bKeep || entry.m_nUseCount > 1) {
-        entry.DropUse();
+    if (entry->m_bKeep || entry->m_nUseCount > 1) {
+        entry->DropUse();
         return true;
     }
     // The last use of an entry made without keep. The stock key is released, when nobody
     // holds it any more, only once the registry is consistent again; never under its call.
-    if (CStockKeyCalls::UnderWay(entry.GetStockKey()))
+    if (CStockKeyCalls::UnderWay(entry->GetStockKey()))
         return false;
-    m_spUnusedPool->PutStockKey(entry.GetStockKeyPtr());
-    entry.DropUse(); // managers copied from this one share the entry
-    const boost::shared_ptr<CStockKey2> stockKey = m_registry.Erase(found);
+    books.spUnusedPool->PutStockKey(entry->GetStockKeyPtr());
+    entry->DropUse(); // managers copied from this one share the entry
+    const boost::shared_ptr<CStockKeyProxy> former = books.registry.Erase(*entry);
     return true;
 }
 
@@ -204,7 +217,7 @@ bool CStockkeyPoolMgr2::DelPoolStockKey(CStockKey2* stockKey) {
         return false;
     CString symbolId;
     {
-        CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+        CCallGuard call(CPoolBooks::Of(*this).CallsUnderWay(), this, __func__);
         if (call.Refused())
             return false;
         symbolId = stockKey->GetAttrFieldString(1, 7, -1);
@@ -215,40 +228,31 @@ bool CStockkeyPoolMgr2::DelPoolStockKey(CStockKey2* stockKey) {
 CStockKey2* CStockkeyPoolMgr2::GetPoolStockKey(const CString& symbolId) const {
     if (symbolId.IsEmpty())
         return nullptr;
-    const CPoolRegistry::Entry* found = m_registry.Find(symbolId);
-    return found ? (*found)->second->GetStockKey() : nullptr;
+    const CStockKeyProxy* entry = CPoolBooks::Of(*this).registry.Find(symbolId);
+    return entry ? entry->GetStockKey() : nullptr;
 }
 
 CStockKey2* CStockkeyPoolMgr2::Search(const CString& attrText) const {
+    const CPoolBooks& books = CPoolBooks::Of(*this);
     // Marked, so that nothing called back from a GetAttr can change the registry it walks.
-    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
-    auto matches = [&attrText](const CStockKeyProxy& entry) {
+    CCallGuard call(books.CallsUnderWay(), this, __func__);
+    const CStockKeyProxy* found = books.registry.Walk([&attrText](const CStockKeyProxy& entry) {
         return AttrFieldEquals(entry.GetStockKey()->GetAttr(), &VUZorodir::StockAttr::szText2,
                                attrText);
-    };
-    if (const std::vector<const CStockKeyProxy*>* listed = m_registry.Listed()) {
-        for (const CStockKeyProxy* entry : *listed) {
-            if (matches(*entry))
-                return entry->GetStockKey();
-        }
-        return nullptr;
-    }
-    for (const auto& entry : m_registry.Ordered()) {
-        if (matches(*entry.second))
-            return entry.second->GetStockKey();
-    }
-    return nullptr;
+    });
+    return found ? found->GetStockKey() : nullptr;
 }
 
 LONG CStockkeyPoolMgr2::UseCount(CStockKey2* stockKey) const {
     if (!stockKey)
         return 0;
-    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    const CPoolBooks& books = CPoolBooks::Of(*this);
+    CCallGuard call(books.CallsUnderWay(), this, __func__);
     CString symbolId = stockKey->GetAttrFieldString(1, 7, -1);
     if (symbolId.IsEmpty())
         return 0;
-    const CPoolRegistry::Entry* found = m_registry.Find(symbolId);
-    return found ? (*found)->second->m_nUseCount : 0;
+    const CStockKeyProxy* entry = books.registry.Find(symbolId);
+    return entry ? entry->m_nUseCount : 0;
 }
 
 std::vector<CString> CStockkeyPoolMgr2::GetTokens(const CString& text, char separator) const {
@@ -272,9 +276,10 @@ std::vector<CString> CStockkeyPoolMgr2::GetTokens(const CString& text, char sepa
 }
 
 void CStockkeyPoolMgr2::CheckStockkey(const CString& list, bool createFlag) {
-    if (!m_pService)
+    CPoolBooks& books = CPoolBooks::Of(*this);
+    if (!books.pService)
         return;
-    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CCallGuard call(books.CallsUnderWay(), this, __func__);
     if (call.Refused())
         return;
     for (const CString& token : GetTokens(list, ',')) {
@@ -284,70 +289,71 @@ void CStockkeyPoolMgr2::CheckStockkey(const CString& list, bool createFlag) {
 }
 
 void CStockkeyPoolMgr2::ClearPoolStockKey() {
-    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
-    if (call.Refused() || AnyStockKeyUnderWay(m_registry, *m_spUnusedPool))
+    CPoolBooks& books = CPoolBooks::Of(*this);
+    CCallGuard call(books.CallsUnderWay(), this, __func__);
+    if (call.Refused() || AnyStockKeyUnderWay(books))
         return;
-    // The registry's stock keys, then the store's, each released once its map is empty, so
+    // The registry's stock keys, then the store's, each released once its part is empty, so
     // that what their releases call back sees it so.
-    CPoolRegistry::Map entries;
-    m_registry.TakeAll(entries);
-    entries.clear();
-    m_spUnusedPool->Clear();
+    {
+        CPoolRegistry former;
+        former.Swap(books.registry);
+    }
+    books.spUnusedPool->Clear();
 }
 
 // --- Reclamation, renewal and the unused store's maximum ---
 
 void CStockkeyPoolMgr2::ReclaimPoolStockKey() {
-    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CPoolBooks& books = CPoolBooks::Of(*this);
+    CCallGuard call(books.CallsUnderWay(), this, __func__);
     if (call.Refused())
         return;
-    CPoolRegistry::Map& entries = m_registry.Ordered();
-    for (auto entry = entries.begin(); entry != entries.end();) {
-        if (entry->second->m_nUseCount > 0 ||
-            CStockKeyCalls::UnderWay(entry->second->GetStockKey())) {
-            ++entry;
-            continue;
-        }
-        m_spUnusedPool->PutStockKey(entry->second->GetStockKeyPtr());
+    books.registry.Walk([&books](CStockKeyProxy& entry) {
+        if (entry.m_nUseCount > 0 || CStockKeyCalls::UnderWay(entry.GetStockKey()))
+            return false;
+        books.spUnusedPool->PutStockKey(entry.GetStockKeyPtr());
         // Released, if the store did not keep it, with the registry whole.
-        m_registry.Erase(entry++).reset();
-    }
+        books.registry.Erase(entry).reset();
+        return false;
+    });
 }
 
 bool CStockkeyPoolMgr2::RenewPoolStockKey(const CString& symbolId) {
-    if (!m_pService)
+    CPoolBooks& books = CPoolBooks::Of(*this);
+    if (!books.pService)
         return false;
-    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CCallGuard call(books.CallsUnderWay(), this, __func__);
     if (call.Refused())
         return false;
-    const CPoolRegistry::Entry* found = m_registry.Find(symbolId);
-    if (!found)
+    // The entry stays where it is while registered, and nothing called back unregisters it.
+    CStockKeyProxy* entry = books.registry.Find(symbolId);
+    if (!entry)
         return false;
-    // The entry itself, not its place in the index, which nothing keeps across a service call.
-    CStockKeyProxy& entry = *(*found)->second;
-    if (CStockKeyCalls::UnderWay(entry.GetStockKey()))
+    if (CStockKeyCalls::UnderWay(entry->GetStockKey()))
         return false; // it would be destroyed under its call
     boost::shared_ptr<CStockKey2> stockKey = CreateStockKey(symbolId, true);
-    if (stockKey && stockKey == entry.GetStockKeyPtr()) {
+    if (stockKey && stockKey == entry->GetStockKeyPtr()) {
         // A manager sharing the entry stored the very stock key it holds: that is the one to
         // replace. It stays where it was in the store, and a new one is bound.
-        m_spUnusedPool->PutBack(stockKey);
-        stockKey = BindStockKey(m_pService, symbolId, true);
+        books.spUnusedPool->PutBack(stockKey);
+        stockKey = BindStockKey(books.pService, symbolId, true);
     }
     if (!stockKey)
         return false;
-    RefreshNewStockKey(*m_spUnusedPool, stockKey);
-    entry.SetStockKeyPtr(std::move(stockKey));
+    RefreshNewStockKey(*books.spUnusedPool, stockKey);
+    entry->SetStockKeyPtr(std::move(stockKey));
     return true;
 }
 
 void CStockkeyPoolMgr2::SetMaxUnusedPoolSize(int maxSize) {
-    CCallGuard call(m_spUnusedPool->CallsUnderWay(), this, __func__);
+    CPoolBooks& books = CPoolBooks::Of(*this);
+    CCallGuard call(books.CallsUnderWay(), this, __func__);
     if (call.Refused())
         return;
-    m_spUnusedPool->SetMaxSize(maxSize);
+    books.spUnusedPool->SetMaxSize(maxSize);
 }
 
 int CStockkeyPoolMgr2::GetMaxUnusedPoolSize() const {
-    return m_spUnusedPool->GetMaxSize();
+    return CPoolBooks::Of(*this).spUnusedPool->GetMaxSize();
 }

@@ -5,11 +5,12 @@
 /// that left the registry, still bound, for reuse; and the symbol lists it registered with the
 /// quote proxy, by list number.
 ///
-/// Owns: its registry (CPoolRegistry; the entries are shared with managers copied from it), a
-/// share of the unused store (likewise shared), its own copy of the quote-list map, and a
-/// pointer to the service, which it never owns and never copies. The host gets raw CStockKey2
-/// pointers that it must not delete; one stays valid only while the symbol's entry holds that
-/// stock key.
+/// Owns: its registry (the entries are shared with managers copied from it), a share of the
+/// unused store (likewise shared), its own copy of the quote-list map, and a pointer to the
+/// service, which it never owns and never copies. They are the library's own: the class's
+/// layout is one opaque block, of the same size and alignment throughout a major version. The host
+/// gets raw CStockKey2 pointers that it must not delete; one stays valid only while the symbol's
+/// entry holds that stock key.
 ///
 /// One thread at a time may use a manager and every manager copied from it.
 ///
@@ -40,7 +41,8 @@
 /// whatever fails.
 #pragma once
 
-#include <map>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -48,12 +50,10 @@
 #include "platform/Export.h"
 #include "platform/String.h"
 #include "platform/WinTypes.h"
-#include "pool/PoolRegistry.h"
 #include "service/Interfaces.h"
 
 class CStockKey2;
-class CStockKeyProxy;
-class CUnusedStockKeyPool;
+struct CPoolBooks;
 
 /// The host's one source of stock keys: a registry of shared stock keys by symbol text,
 /// with use counts, an unused store for reuse, and the quote lists.
@@ -209,16 +209,22 @@ public:
     ///@}
 
 private:
-    // Reads the books for tests; defined by the test suite, never by the library.
-    friend class CPoolInspector;
+    friend struct CPoolBooks;
 
     VUZorodir::IVUZorodir* GetIVUZorodir();
     void SetIVUZorodir(VUZorodir::IVUZorodir* service);
     boost::shared_ptr<CStockKey2> CreateStockKey(const CString& symbolId, bool createFlag);
     std::vector<CString> GetTokens(const CString& text, char separator) const;
 
-    VUZorodir::IVUZorodir* m_pService;
-    CPoolRegistry m_registry;
-    boost::shared_ptr<CUnusedStockKeyPool> m_spUnusedPool;
-    std::map<DWORD, CString> m_mapQuoteList;
+    // The manager's books (CPoolBooks) are built in this block, which is the whole of the
+    // exported layout: its size and alignment are the 1.0 release's on each platform and stay
+    // so within the major version, whatever the books hold.
+#if defined(_WIN32) && !defined(_WIN64)
+    static constexpr std::size_t kBooksSize = 528, kBooksAlign = 8;
+#elif UINTPTR_MAX == 0xffffffffu
+    static constexpr std::size_t kBooksSize = 512, kBooksAlign = 4;
+#else
+    static constexpr std::size_t kBooksSize = 1008, kBooksAlign = 8;
+#endif
+    alignas(kBooksAlign) unsigned char m_aBooks[kBooksSize];
 };

@@ -4,8 +4,8 @@
 
 #include <boost/make_shared.hpp>
 
-#include "platform/CallGuard.h"
-#include "stockkey/SharedRefs.h"
+#include "platform/internal/CallGuard.h"
+#include "stockkey/internal/SharedRefs.h"
 
 using VUZorodir::IFormatHelper;
 using VUZorodir::ISymbolInstantKData;

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/String.h"
-#include "pool/FieldText.h"
+#include "pool/internal/FieldText.h"
 
 namespace {
 

@@ -30,9 +30,9 @@ protected:
 
     long Binds() const { return service.Calls(zimem::Op::GetStockKey); }
 
-    // Registers C for good, which takes the entry and node that a symbol which left kept
-    // for the next new one: the symbol after it needs both made anew.
-    static void UseTheSpareEntry(CStockkeyPoolMgr2& pool) {
+    // Registers C for good: the registry's order, which had room for one entry, needs more
+    // for the next.
+    static void FillTheRegistrysRoom(CStockkeyPoolMgr2& pool) {
         ASSERT_TRUE(pool.AddPoolStockKey("C", true, false));
     }
 };
@@ -49,16 +49,16 @@ template <typename Call> bool WithFailingAllocation(long skip, Call call) {
 
 // --- The allocation of a new stock key ---
 
-// A new symbol's entry and its registry node are made before its stock key, so the stock
-// key's allocation is the third; right after a symbol left, the entry and node are the ones
-// it left, and the stock key's allocation is the first.
+// A new symbol's entry, and the registry's room for it, are made before its stock key: the
+// stock key's allocation is the second where the registry has room, and the fourth where its
+// order grows (its list of entries and the room to sort it).
 TEST_F(PoolAllocationTest, FailedStockKeyAllocationAddsNothing) {
     struct Case {
         const char* name;
-        bool spareEntry;
+        bool roomMade;
         long stockKeyAllocation;
     };
-    for (const Case& c : {Case{"entry made anew", false, 2}, Case{"entry left by B", true, 0}}) {
+    for (const Case& c : {Case{"the registry grows", false, 3}, Case{"room left by B", true, 1}}) {
         SCOPED_TRACE(c.name);
         CStockkeyPoolMgr2 pool(4);
         ASSERT_TRUE(pool.Init(&service));
@@ -66,8 +66,8 @@ TEST_F(PoolAllocationTest, FailedStockKeyAllocationAddsNothing) {
         // allocates nothing.
         ASSERT_TRUE(pool.AddPoolStockKey("B", false, false));
         ASSERT_TRUE(pool.DelPoolStockKey("B"));
-        if (!c.spareEntry)
-            UseTheSpareEntry(pool);
+        if (!c.roomMade)
+            FillTheRegistrysRoom(pool);
         const std::vector<std::string> symbols = CPoolInspector(pool).Symbols();
         const long binds = Binds();
 
@@ -108,28 +108,30 @@ TEST_F(PoolAllocationTest, FailedStockKeyAllocationLeavesRenewedEntryAsItWas) {
 
 // --- Every other allocation ---
 
-// Taking a stored stock key back makes exactly two allocations, the registry entry and its
-// node, both before the stock key leaves the store; none when the symbol that left last left
-// its own. Neither is caught, and a failure of either leaves the store as it was.
+// Taking a stored stock key back makes one allocation, its registry entry, where the
+// registry has room, and three where its order grows (the entry, its list and the room to
+// sort it), all before the stock key leaves the store. None is caught, and a failure of any
+// leaves the store as it was.
 TEST_F(PoolAllocationTest, FailedEntryAllocationLeavesTheStoreAsItWas) {
-    for (bool spareEntry : {false, true}) {
+    for (bool roomMade : {false, true}) {
+        SCOPED_TRACE(roomMade ? "room left by A" : "the registry grows");
         CStockkeyPoolMgr2 pool(1);
         ASSERT_TRUE(pool.Init(&service));
         ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
         ASSERT_TRUE(pool.DelPoolStockKey("A"));
-        if (!spareEntry)
-            UseTheSpareEntry(pool);
+        if (!roomMade)
+            FillTheRegistrysRoom(pool);
         const long before = testalloc::Count();
         ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
-        EXPECT_EQ(testalloc::Count() - before, spareEntry ? 0 : 2);
+        EXPECT_EQ(testalloc::Count() - before, roomMade ? 1 : 3);
     }
-    for (long skip : {0L, 1L}) {
-        SCOPED_TRACE(skip == 0 ? "registry entry" : "registry node");
+    for (long skip : {0L, 1L, 2L}) {
+        SCOPED_TRACE("allocation " + std::to_string(skip) + " of entry, list, room");
         CStockkeyPoolMgr2 pool(1);
         ASSERT_TRUE(pool.Init(&service));
         ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
         ASSERT_TRUE(pool.DelPoolStockKey("A"));
-        UseTheSpareEntry(pool);
+        FillTheRegistrysRoom(pool);
         const std::vector<CStockKey2*> stored = CPoolInspector(pool).Unused();
         StartLog();
         bool threw = false;
@@ -144,28 +146,42 @@ TEST_F(PoolAllocationTest, FailedEntryAllocationLeavesTheStoreAsItWas) {
         EXPECT_THAT(CPoolInspector(pool).Symbols(), ElementsAre("C"));
         EXPECT_EQ(CPoolInspector(pool).Unused(), stored);
         EXPECT_THAT(TakeLog(), IsEmpty());
+        EXPECT_TRUE(CPoolInspector(pool).IndexAgrees());
     }
 }
 
-// A symbol whose text needs a block of its own leaves no node behind: the spare would hold
-// on to the block for as long as the manager lives. The next new symbol makes its entry and
-// node anew, two allocations more than after a short symbol left.
-TEST_F(PoolAllocationTest, ALongSymbolThatLeavesKeepsNoBlock) {
-    const std::string longText(CString::kInPlaceLength + 1, 'L');
+// A symbol whose text is too long to live inside its entry costs one allocation more, the
+// text's own block, made with the entry before anything else: where a short symbol's call
+// makes its one allocation, a long one's second allocation fails with nothing changed.
+TEST_F(PoolAllocationTest, ALongSymbolsEntryMakesItsTextsBlockFirst) {
+    const std::string longText(40, 'L');
     service.AddSymbol(longText, "Long");
-    long allocated[2] = {0, 0}; // after a short symbol left, after a long one left
-    for (int i = 0; i < 2; ++i) {
-        CStockkeyPoolMgr2 pool;
+    for (const std::string& symbol : {std::string("A"), longText}) {
+        SCOPED_TRACE(symbol);
+        CStockkeyPoolMgr2 pool(1);
         ASSERT_TRUE(pool.Init(&service));
-        const char* leaving = i == 0 ? "A" : longText.c_str();
-        ASSERT_TRUE(pool.AddPoolStockKey(leaving, false, false));
-        ASSERT_TRUE(pool.DelPoolStockKey(leaving));
-        const long before = testalloc::Count();
-        ASSERT_TRUE(pool.AddPoolStockKey("B", false, false));
-        allocated[i] = testalloc::Count() - before;
-        EXPECT_TRUE(CPoolInspector(pool).IndexAgrees());
+        // Stored, and room made: the entry is all the call makes.
+        ASSERT_TRUE(pool.AddPoolStockKey(symbol.c_str(), false, false));
+        ASSERT_TRUE(pool.DelPoolStockKey(symbol.c_str()));
+        const std::vector<CStockKey2*> stored = CPoolInspector(pool).Unused();
+        const long binds = Binds();
+        bool threw = false;
+        const bool reached = WithFailingAllocation(1, [&] {
+            try {
+                pool.AddPoolStockKey(symbol.c_str(), false, false);
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+        });
+        const bool isLong = symbol.size() > 15;
+        EXPECT_EQ(reached, isLong);
+        EXPECT_EQ(threw, isLong);
+        if (isLong) {
+            EXPECT_THAT(CPoolInspector(pool).Symbols(), IsEmpty());
+            EXPECT_EQ(CPoolInspector(pool).Unused(), stored);
+            EXPECT_EQ(Binds(), binds);
+        }
     }
-    EXPECT_EQ(allocated[1], allocated[0] + 2);
 }
 
 // A stored stock key whose quote was never bound binds it when it is taken back; when the

@@ -1,8 +1,8 @@
 // CPoolInspector: reads a pool manager's books for tests: the registry's symbols with their
 // use counts, keep flags and stock keys, the unused store newest first, and the quote lists.
 // It only reads, but for SetUseCount, which reaches counts no test could take the time to
-// reach by calls; the manager names it a friend. It reads the registry's settled and fresh
-// entries as one map in symbol order, and never settles them itself.
+// reach by calls. It reads the manager's books (CPoolBooks) through the registry's and the
+// store's own calls.
 #pragma once
 
 #include <cassert>
@@ -12,9 +12,9 @@
 
 #include <boost/weak_ptr.hpp>
 
-#include "pool/StockKeyProxy.h"
 #include "pool/StockkeyPoolMgr2.h"
-#include "pool/UnusedStockKeyPool.h"
+#include "pool/internal/PoolBooks.h"
+#include "pool/internal/StockKeyProxy.h"
 #include "stockkey/StockKey2.h"
 
 struct PoolEntryView {
@@ -30,15 +30,17 @@ public:
 
     std::vector<PoolEntryView> Entries() const {
         std::vector<PoolEntryView> entries;
-        for (const auto& entry : Registry(m_pool))
-            entries.push_back({entry.first.GetString(), entry.second->m_nUseCount,
-                               entry.second->m_bKeep, entry.second->GetStockKey()});
+        Books().registry.Walk([&entries](const CStockKeyProxy& entry) {
+            entries.push_back({entry.GetSymbol().GetString(), entry.m_nUseCount, entry.m_bKeep,
+                               entry.GetStockKey()});
+            return false;
+        });
         return entries;
     }
     std::vector<std::string> Symbols() const {
         std::vector<std::string> symbols;
-        for (const auto& entry : Registry(m_pool))
-            symbols.push_back(entry.first.GetString());
+        for (const PoolEntryView& entry : Entries())
+            symbols.push_back(entry.strSymbol);
         return symbols;
     }
     // The use count of the entry registered under exactly `symbol`; -999 when none.
@@ -53,14 +55,14 @@ public:
     // The unused store, newest first.
     std::vector<CStockKey2*> Unused() const {
         std::vector<CStockKey2*> keys;
-        for (const auto& stockKey : m_pool.m_spUnusedPool->GetStockKeys())
+        for (const auto& stockKey : Books().spUnusedPool->GetStockKeys())
             keys.push_back(stockKey.get());
         return keys;
     }
     // The full identifiers of the unused store's stock keys, newest first.
     std::vector<std::string> UnusedIds() const {
         std::vector<std::string> ids;
-        for (const auto& stockKey : m_pool.m_spUnusedPool->GetStockKeys())
+        for (const auto& stockKey : Books().spUnusedPool->GetStockKeys())
             ids.push_back(stockKey->GetAttrFieldString(1, 8, -1).GetString());
         return ids;
     }
@@ -69,15 +71,17 @@ public:
     // one block with its count), so no later stock key can take the address of one they name.
     std::vector<boost::weak_ptr<CStockKey2>> StockKeyRefs() const {
         std::vector<boost::weak_ptr<CStockKey2>> refs;
-        for (const auto& entry : Registry(m_pool))
-            refs.push_back(entry.second->GetStockKeyPtr());
-        for (const auto& stockKey : m_pool.m_spUnusedPool->GetStockKeys())
+        Books().registry.Walk([&refs](const CStockKeyProxy& entry) {
+            refs.push_back(entry.GetStockKeyPtr());
+            return false;
+        });
+        for (const auto& stockKey : Books().spUnusedPool->GetStockKeys())
             refs.push_back(stockKey);
         return refs;
     }
     std::map<unsigned long, std::string> QuoteLists() const {
         std::map<unsigned long, std::string> lists;
-        for (const auto& list : m_pool.m_mapQuoteList)
+        for (const auto& list : Books().mapQuoteList)
             lists[list.first] = list.second.GetString();
         return lists;
     }
@@ -86,36 +90,12 @@ public:
         return mine && mine == EntryOf(other, symbol);
     }
     bool SharesStoreWith(const CStockkeyPoolMgr2& other) const {
-        return m_pool.m_spUnusedPool == other.m_spUnusedPool;
+        return Books().spUnusedPool == CPoolBooks::Of(other).spUnusedPool;
     }
-    VUZorodir::IVUZorodir* Service() const { return m_pool.m_pService; }
-    // Whether the registry's index by symbol text holds exactly the entries of its settled
-    // and fresh maps, each found under its own text, with no symbol in two maps, at most the
-    // fresh entries' bound apart and one in each fresh map, and the spare entry, if any,
-    // holding no stock key and a text that lives inside its node.
-    bool IndexAgrees() const {
-        const CPoolRegistry& registry = m_pool.m_registry;
-        const std::size_t count = registry.m_mapSettled.size() + registry.m_nFresh;
-        if (registry.m_index.Size() != count || Registry(m_pool).size() != count ||
-            registry.m_nFresh > CPoolRegistry::kFreshMost)
-            return false;
-        for (std::size_t i = 0; i < CPoolRegistry::kFreshMost; ++i) {
-            if (registry.m_aFresh[i].size() != (i < registry.m_nFresh ? 1u : 0u))
-                return false;
-        }
-        for (const auto* entries : Parts(m_pool)) {
-            for (const auto& entry : *entries) {
-                const auto* found = registry.m_index.Find(entry.first);
-                if (!found || &**found != &entry)
-                    return false;
-            }
-        }
-        const auto& spare = registry.m_spareNode;
-        return spare.empty() || ((!spare.mapped() || !spare.mapped()->GetStockKey()) &&
-                                 spare.key().GetLength() <= CString::kInPlaceLength);
-    }
-    // The number of entries not yet settled into symbol order.
-    std::size_t FreshCount() const { return m_pool.m_registry.m_nFresh; }
+    VUZorodir::IVUZorodir* Service() const { return Books().pService; }
+    // Whether the registry holds its invariant: the index holds exactly the entries of the
+    // order, each under its own text and at its own place, the sorted ones in symbol order.
+    bool IndexAgrees() const { return Books().registry.Agrees(); }
     // Sets the use count of the entry registered under exactly `symbol` (which must exist).
     void SetUseCount(const std::string& symbol, int count) const {
         const CStockKeyProxy* entry = EntryOf(m_pool, symbol);
@@ -124,28 +104,9 @@ public:
     }
 
 private:
-    // All of the registry's maps as one, in symbol order.
-    static CPoolRegistry::Map Registry(const CStockkeyPoolMgr2& pool) {
-        CPoolRegistry::Map all;
-        for (const auto* entries : Parts(pool))
-            all.insert(entries->begin(), entries->end());
-        return all;
-    }
-    // The settled map, then every fresh one.
-    static std::vector<const CPoolRegistry::Map*> Parts(const CStockkeyPoolMgr2& pool) {
-        std::vector<const CPoolRegistry::Map*> parts{&pool.m_registry.m_mapSettled};
-        for (const auto& fresh : pool.m_registry.m_aFresh)
-            parts.push_back(&fresh);
-        return parts;
-    }
+    const CPoolBooks& Books() const { return CPoolBooks::Of(m_pool); }
     static const CStockKeyProxy* EntryOf(const CStockkeyPoolMgr2& pool, const std::string& symbol) {
-        const CString text(symbol.c_str());
-        for (const auto* entries : Parts(pool)) {
-            auto found = entries->find(text);
-            if (found != entries->end())
-                return found->second.get();
-        }
-        return nullptr;
+        return CPoolBooks::Of(pool).registry.Find(CString(symbol.c_str()));
     }
 
     const CStockkeyPoolMgr2& m_pool;

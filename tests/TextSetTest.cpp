@@ -1,6 +1,7 @@
 // CTextSet, which the quote list diff asks whether a token is in the other list: it answers as
-// a set of its tokens' texts would, under its keyed hash and when it falls back to sorting,
-// and symbols chosen to collide under a fixed hash cost it nothing special.
+// a set of its tokens' texts would, under its keyed hash and under one that sends every text
+// to one slot; and symbols chosen to collide under a fixed hash cost the keyed table nothing
+// special.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -10,7 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/String.h"
-#include "pool/TextSet.h"
+#include "pool/internal/TextSet.h"
+#include "pool/internal/TextTable.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ std::vector<CString> Texts(const std::vector<std::string>& texts) {
     return made;
 }
 
-// Every text in one slot: the table fills one run until a probe passes the bound.
+// Every text in one slot: the table is one run.
 struct ConstantHash {
     std::uint64_t operator()(const CString&) const { return 7; }
 };
@@ -44,6 +46,10 @@ struct FixedHash {
     std::uint64_t operator()(const CString& text) const {
         return FixedHashOf(text.GetString(), static_cast<std::size_t>(text.GetLength()));
     }
+};
+
+struct TokenText {
+    const CString& operator()(const CString* token) const noexcept { return *token; }
 };
 
 // The table size the set takes for `count` tokens.
@@ -115,15 +121,13 @@ std::vector<ListCase> Cases() {
     };
 }
 
-// Every case against a std::set of the same texts; `sortsFor` says, from the number of
-// distinct texts, whether the set should have given its table up.
-template <class Set> void ExpectAnswersOfASet(bool (*sortsFor)(std::size_t distinct)) {
+// Every case against a std::set of the same texts.
+template <class Set> void ExpectAnswersOfASet() {
     for (const ListCase& c : Cases()) {
         SCOPED_TRACE(c.name);
         const std::set<std::string> model(c.tokens.begin(), c.tokens.end());
         const std::vector<CString> tokens = Texts(c.tokens);
         const Set set(tokens);
-        EXPECT_EQ(set.IsSorted(), sortsFor(model.size()));
 
         std::vector<std::string> asked = c.tokens;
         asked.insert(asked.end(), c.probes.begin(), c.probes.end());
@@ -135,36 +139,11 @@ template <class Set> void ExpectAnswersOfASet(bool (*sortsFor)(std::size_t disti
 }
 
 TEST(TextSetTest, KeyedTableAnswersAsASetOfItsTokens) {
-    // No list here fills a run of the keyed table past the bound.
-    ExpectAnswersOfASet<CTextSet>([](std::size_t) { return false; });
+    ExpectAnswersOfASet<CTextSet>();
 }
 
-TEST(TextSetTest, SortedTokensAnswerAsASetOfThem) {
-    // One slot for every text and no room to probe: sorted as soon as two texts differ.
-    ExpectAnswersOfASet<CBasicTextSet<ConstantHash, 0>>(
-        [](std::size_t distinct) { return distinct > 1; });
-}
-
-// No token lies more than the bound past its home slot; one that would makes the set sort.
-TEST(TextSetTest, SortsOnceATokenWouldLiePastTheBound) {
-    struct Case {
-        std::size_t distinct;
-        bool sorted;
-    };
-    const Case cases[] = {{1, false}, {3, false}, {4, false}, {5, true}, {12, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.distinct) + " texts in one slot, probes of up to 3");
-        std::vector<std::string> texts;
-        for (std::size_t i = 0; i < c.distinct; ++i)
-            texts.push_back("T" + std::to_string(i));
-        const std::vector<CString> tokens = Texts(texts);
-        const CBasicTextSet<ConstantHash, 3> set(tokens);
-        EXPECT_EQ(set.IsSorted(), c.sorted);
-        for (const std::string& text : texts)
-            EXPECT_TRUE(set.Contains(Text(text))) << text;
-        for (const char* absent : {"T", "U0", "T12"})
-            EXPECT_FALSE(set.Contains(CString(absent))) << absent;
-    }
+TEST(TextSetTest, OneRunOfEveryTextAnswersAsASetOfThem) {
+    ExpectAnswersOfASet<CBasicTextSet<ConstantHash>>();
 }
 
 TEST(TextSetTest, SymbolsCollidingUnderAFixedHashAreOrdinaryForTheKeyedOne) {
@@ -176,19 +155,28 @@ TEST(TextSetTest, SymbolsCollidingUnderAFixedHashAreOrdinaryForTheKeyedOne) {
     const std::vector<std::string> absent(colliding.begin() + count, colliding.end());
     const std::vector<CString> tokens = Texts(listed);
 
-    // They do collide: under the fixed hash the set gives its table up.
-    const CBasicTextSet<FixedHash> fixed(tokens);
-    EXPECT_TRUE(fixed.IsSorted());
-    const CTextSet keyed(tokens);
-    EXPECT_FALSE(keyed.IsSorted());
+    // They do collide: under the fixed hash they make one run, which every question about
+    // an absent one walks to its end; under the keyed hash no run is long.
+    typedef CTextTable<const CString*, TokenText, FixedHash> FixedTable;
+    typedef CTextTable<const CString*, TokenText> KeyedTable;
+    FixedTable fixed;
+    KeyedTable keyed;
+    fixed.Reserve(tokens.size());
+    keyed.Reserve(tokens.size());
+    for (const CString& token : tokens) {
+        fixed.Insert(&token);
+        keyed.Insert(&token);
+    }
+    EXPECT_GE(fixed.LongestProbe(), count - 1);
+    EXPECT_LT(keyed.LongestProbe(), 64u);
 
     for (const std::string& text : listed) {
-        EXPECT_TRUE(fixed.Contains(Text(text))) << text;
-        EXPECT_TRUE(keyed.Contains(Text(text))) << text;
+        EXPECT_TRUE(fixed.Find(Text(text))) << text;
+        EXPECT_TRUE(keyed.Find(Text(text))) << text;
     }
     for (const std::string& text : absent) {
-        EXPECT_FALSE(fixed.Contains(Text(text))) << text;
-        EXPECT_FALSE(keyed.Contains(Text(text))) << text;
+        EXPECT_FALSE(fixed.Find(Text(text))) << text;
+        EXPECT_FALSE(keyed.Find(Text(text))) << text;
     }
 }
 

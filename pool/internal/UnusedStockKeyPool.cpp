@@ -1,10 +1,10 @@
-#include "pool/UnusedStockKeyPool.h"
+#include "pool/internal/UnusedStockKeyPool.h"
 
 #include <algorithm>
 #include <cassert>
 #include <new>
 
-#include "pool/FieldText.h"
+#include "pool/internal/FieldText.h"
 #include "stockkey/StockKey2.h"
 
 CUnusedStockKeyPool::CUnusedStockKeyPool(int maxSize)

@@ -1,4 +1,4 @@
-#include "stockkey/SharedRefs.h"
+#include "stockkey/internal/SharedRefs.h"
 
 #include <cassert>
 

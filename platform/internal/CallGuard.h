@@ -16,7 +16,7 @@
 // stops there. Internal to the library: not installed.
 #pragma once
 
-#include "platform/CallTrace.h"
+#include "platform/internal/CallTrace.h"
 
 class CCallGuard {
 public:

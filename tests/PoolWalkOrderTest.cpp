@@ -1,8 +1,9 @@
-// The registry's layout behind the manager: entries added since the last walk wait apart
-// from the settled ones, and the last entry to leave is kept for the next new symbol. None
+// The registry keeps its symbol order lazily: entries added since the last walk wait after
+// the sorted ones, and one that leaves leaves a gap until the next walk sorts them in. None
 // of it may show: every walk in symbol order sees every entry in that order, however many
-// are fresh; entries leave from either part; a reused entry starts as a new one; and an
-// entry that a copied manager still holds is never reused.
+// came since the last; entries leave from either part, and during a walk; a symbol that
+// comes after one left starts as a new entry; and an entry that a copied manager still holds
+// stays the copy's.
 #include <algorithm>
 #include <cstdint>
 #include <random>
@@ -14,10 +15,11 @@
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using zimem::Op;
 
 namespace {
 
-class PoolFreshEntriesTest : public ServiceTest {
+class PoolWalkOrderTest : public ServiceTest {
 protected:
     // `count` symbols "S000".., all with the second text "Same" and attribute field 112 at
     // 7, and their identifiers in a shuffled order.
@@ -34,16 +36,10 @@ protected:
     }
 };
 
-// Counts on both sides of the bound on fresh entries, so that some walks meet only fresh
-// entries, some only settled ones, and some both.
-const int kCounts[] = {1,
-                       5,
-                       static_cast<int>(CPoolRegistry::kFreshMost) - 1,
-                       static_cast<int>(CPoolRegistry::kFreshMost),
-                       static_cast<int>(CPoolRegistry::kFreshMost) + 3,
-                       70};
+// From one entry to more than the first table of the index holds.
+const int kCounts[] = {1, 2, 5, 8, 9, 70};
 
-TEST_F(PoolFreshEntriesTest, EveryWalkSeesEveryEntryInSymbolOrder) {
+TEST_F(PoolWalkOrderTest, EveryWalkSeesEveryEntryInSymbolOrder) {
     for (int count : kCounts) {
         SCOPED_TRACE(count);
         std::vector<std::string> ids = AddMarket(count);
@@ -57,10 +53,9 @@ TEST_F(PoolFreshEntriesTest, EveryWalkSeesEveryEntryInSymbolOrder) {
         ASSERT_TRUE(CPoolInspector(pool).IndexAgrees());
         // Every entry shares the second text: the first in symbol order is the answer.
         EXPECT_EQ(pool.Search("Same"), pool.GetPoolStockKey(ordered.front().c_str()));
-        EXPECT_EQ(CPoolInspector(pool).FreshCount(), 0u) << "the search settled them";
 
         // Message 1 renews in symbol order: the service sees the binds in that order.
-        for (const std::string& id : ids) // fresh again, after the search
+        for (const std::string& id : ids) // gaps, then new entries after the sorted ones
             ASSERT_TRUE(pool.DelPoolStockKey(id.c_str()));
         for (const std::string& id : ids)
             ASSERT_TRUE(pool.AddPoolStockKey(id.c_str(), false, false));
@@ -74,8 +69,8 @@ TEST_F(PoolFreshEntriesTest, EveryWalkSeesEveryEntryInSymbolOrder) {
         }
         EXPECT_THAT(renewed, ElementsAreArray(ordered));
 
-        // Reclaim moves kept entries without uses, fresh and settled, to the store in symbol
-        // order: newest (last in order) first.
+        // Reclaim moves kept entries without uses, new and sorted, to the store in symbol
+        // order, erasing each as it walks: the store's newest is the last in order.
         pool.ClearPoolStockKey();
         for (const std::string& id : ids) {
             ASSERT_TRUE(pool.AddPoolStockKey(id.c_str(), true, false));
@@ -89,9 +84,9 @@ TEST_F(PoolFreshEntriesTest, EveryWalkSeesEveryEntryInSymbolOrder) {
     }
 }
 
-// Search walks a list of the entries made again after every change: entries that come and
-// go, and a swap with another manager, whose list was made too.
-TEST_F(PoolFreshEntriesTest, SearchSeesTheRegistryAsItIsNow) {
+// Search sees the registry as it is after every change: entries that come and go, and a swap
+// with another manager, whose order was sorted too.
+TEST_F(PoolWalkOrderTest, SearchSeesTheRegistryAsItIsNow) {
     service.AddSymbol("A", "Alpha");
     service.AddSymbol("B", "Beta");
     service.AddSymbol("C", "Gamma");
@@ -117,8 +112,8 @@ TEST_F(PoolFreshEntriesTest, SearchSeesTheRegistryAsItIsNow) {
     EXPECT_EQ(pool.Search("Alpha"), pool.GetPoolStockKey("A"));
 }
 
-// Entries leave from the fresh part and from the settled one, in any order, and come back.
-TEST_F(PoolFreshEntriesTest, EntriesLeaveAndReturnFromEitherPart) {
+// Entries leave from the sorted part and from the newer one, in any order, and come back.
+TEST_F(PoolWalkOrderTest, EntriesLeaveAndReturnFromEitherPart) {
     const std::vector<std::string> ids = AddMarket(40);
     CStockkeyPoolMgr2 pool;
     ASSERT_TRUE(pool.Init(&service));
@@ -134,7 +129,7 @@ TEST_F(PoolFreshEntriesTest, EntriesLeaveAndReturnFromEitherPart) {
             ASSERT_TRUE(pool.DelPoolStockKey(id.c_str()));
             registered.erase(at);
         }
-        if (step % 97 == 0) // settles them now and then
+        if (step % 97 == 0) // sorts them in now and then
             pool.Search("none");
         ASSERT_TRUE(CPoolInspector(pool).IndexAgrees()) << step;
     }
@@ -146,9 +141,9 @@ TEST_F(PoolFreshEntriesTest, EntriesLeaveAndReturnFromEitherPart) {
             << id;
 }
 
-// A kept entry that leaves (by reclaiming) lends its node and entry to the next symbol,
-// which is made without keep: that symbol must leave at its last use all the same.
-TEST_F(PoolFreshEntriesTest, AReusedEntryStartsAsANewOne) {
+// A kept entry that leaves (by reclaiming) leaves nothing of itself to the next symbol, made
+// without keep: that symbol must leave at its last use.
+TEST_F(PoolWalkOrderTest, AReusedEntryStartsAsANewOne) {
     service.AddSymbol("A", "Alpha");
     service.AddSymbol("B", "Beta");
     CStockkeyPoolMgr2 pool;
@@ -167,9 +162,9 @@ TEST_F(PoolFreshEntriesTest, AReusedEntryStartsAsANewOne) {
     EXPECT_EQ(service.Outstanding(), 0);
 }
 
-// An entry that leaves one manager while a copy still holds it stays the copy's: the next
-// symbol of the first manager gets an entry of its own.
-TEST_F(PoolFreshEntriesTest, AnEntryACopyStillHoldsIsNeverReused) {
+// An entry that leaves one manager while a copy still holds it stays the copy's, registered
+// and in its order: the next symbol of the first manager gets an entry of its own.
+TEST_F(PoolWalkOrderTest, AnEntryACopyStillHoldsIsNeverReused) {
     service.AddSymbol("A", "Alpha");
     service.AddSymbol("B", "Beta");
     CStockkeyPoolMgr2 pool;
@@ -187,6 +182,43 @@ TEST_F(PoolFreshEntriesTest, AnEntryACopyStillHoldsIsNeverReused) {
     EXPECT_EQ(CPoolInspector(pool).UseCountOf("B"), 1);
     EXPECT_TRUE(CPoolInspector(pool).IndexAgrees());
     EXPECT_TRUE(CPoolInspector(copy).IndexAgrees());
+}
+
+// A walk from inside a walk that erases (searches called back from the release of a stock
+// key that reclaiming let go) sees exactly the entries still registered, and the outer walk
+// goes on to every entry after the one it erased.
+TEST_F(PoolWalkOrderTest, AWalkInsideAWalkThatErasesSeesTheEntriesLeft) {
+    const std::vector<std::string> ids = {"A", "B", "C", "D", "E", "F", "G", "H", "I"};
+    for (const std::string& id : ids)
+        service.AddSymbol(id, "Name " + id);
+    CStockkeyPoolMgr2 pool(0); // keeps nothing: each reclaimed stock key goes at once
+    ASSERT_TRUE(pool.Init(&service));
+    // Added last first, so that the walk sorts them all in; every other one kept at no use.
+    for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
+        const bool reclaimed = (*id)[0] % 2 == 1; // A, C, E, G, I
+        ASSERT_TRUE(pool.AddPoolStockKey(id->c_str(), reclaimed, false));
+        if (reclaimed) {
+            ASSERT_TRUE(pool.DelPoolStockKey(id->c_str()));
+        }
+    }
+    std::vector<std::string> seen; // the symbols found by search, at each release
+    service.CallBack(
+        Op::Release,
+        [&] {
+            std::string found;
+            for (const std::string& id : ids) {
+                if (pool.Search(("Name " + id).c_str()) != nullptr)
+                    found += id;
+            }
+            if (seen.empty() || seen.back() != found)
+                seen.push_back(found);
+        },
+        -1);
+    pool.ReclaimPoolStockKey();
+    service.ClearCallBacks();
+    EXPECT_THAT(seen, ElementsAre("BCDEFGHI", "BDEFGHI", "BDFGHI", "BDFHI", "BDFH"));
+    EXPECT_THAT(CPoolInspector(pool).Symbols(), ElementsAre("B", "D", "F", "H"));
+    EXPECT_TRUE(CPoolInspector(pool).IndexAgrees());
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "memservice/MemObjects.h"
+#include "memservice/internal/MemObjects.h"
 
 #include <cstring>
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <utility>
 
-#include "memservice/MemObject.h"
 #include "memservice/MemService.h"
 #include "memservice/MemSymbol.h"
+#include "memservice/internal/MemObject.h"
 #include "service/Interfaces.h"
 
 namespace zimem {

@@ -1,8 +1,9 @@
-// CTextIndex, the registry's index by symbol text: after any mix of inserts and erases it
-// holds exactly the map's entries, each found at its own place in the map, also when texts
-// crowd into the same slots, when a run of them wraps past the end of the table, and when
-// the table grows. In the pool, the allocation sweep checks after every failed allocation
-// that the index agrees with the registry (CPoolInspector::IndexAgrees).
+// CTextTable, the library's hash table by symbol text (the registry's index, the quote lists'
+// token sets): after any mix of inserts and erases it holds exactly the entries of a map
+// kept beside it, each found as the value it was given, also when texts crowd into the same
+// slots, when a run of them wraps past the end of the table, and when the table grows. In
+// the pool, the allocation sweep checks after every failed allocation that the registry
+// holds its invariant (CPoolInspector::IndexAgrees).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/String.h"
-#include "pool/TextIndex.h"
+#include "pool/internal/TextTable.h"
 
 namespace {
 
@@ -29,18 +30,23 @@ struct HomeHash {
     }
 };
 
-typedef CTextIndex<Map::iterator, HomeHash> Index;
+// A value is the map's entry, which a map never moves.
+typedef const Map::value_type* Value;
+struct TextOf {
+    const CString& operator()(Value value) const noexcept { return value->first; }
+};
+typedef CTextTable<Value, TextOf, HomeHash> Index;
 
 // Adds `text` to the map and the index, as the pool does: room first.
 void Add(Map& map, Index& index, const std::string& text) {
     index.Reserve(map.size() + 1);
-    index.Insert(map.emplace(CString(text.c_str()), 0).first);
+    index.Insert(&*map.emplace(CString(text.c_str()), 0).first);
 }
 
 void Remove(Map& map, Index& index, const std::string& text) {
     auto found = map.find(CString(text.c_str()));
     ASSERT_NE(found, map.end()) << text;
-    index.Erase(found);
+    index.Erase(found->first);
     map.erase(found);
 }
 
@@ -48,9 +54,9 @@ void Remove(Map& map, Index& index, const std::string& text) {
 void ExpectAgrees(Map& map, const Index& index, const std::vector<std::string>& absent) {
     EXPECT_EQ(index.Size(), map.size());
     for (auto entry = map.begin(); entry != map.end(); ++entry) {
-        const Map::iterator* found = index.Find(entry->first);
+        const Value* found = index.Find(entry->first);
         ASSERT_NE(found, nullptr) << entry->first.GetString();
-        EXPECT_EQ(*found, entry) << entry->first.GetString();
+        EXPECT_EQ(*found, &*entry) << entry->first.GetString();
     }
     for (const std::string& text : absent)
         EXPECT_EQ(index.Find(CString(text.c_str())), nullptr) << text;
@@ -62,7 +68,7 @@ struct Case {
     std::vector<std::string> removed; // then these, in this order
 };
 
-TEST(PoolIndexTest, HoldsExactlyTheMapsEntries) {
+TEST(TextTableTest, HoldsExactlyTheMapsEntries) {
     const Case cases[] = {
         {"empty", {}, {}},
         {"one, removed", {"3a"}, {"3a"}},
@@ -93,7 +99,7 @@ TEST(PoolIndexTest, HoldsExactlyTheMapsEntries) {
     }
 }
 
-TEST(PoolIndexTest, AgreesWithTheMapThroughRandomChanges) {
+TEST(TextTableTest, AgreesWithTheMapThroughRandomChanges) {
     // Twelve homes for two hundred texts: long runs that cross and wrap.
     std::vector<std::string> texts;
     for (int i = 0; i < 200; ++i)
@@ -119,15 +125,15 @@ TEST(PoolIndexTest, AgreesWithTheMapThroughRandomChanges) {
     }
 }
 
-TEST(PoolIndexTest, ReserveThenInsertStaysWithinTheRoomMade) {
+TEST(TextTableTest, ReserveThenInsertStaysWithinTheRoomMade) {
     // Room made once for ten entries: the ten inserts leave the table where it was.
     Map map;
     Index index;
     index.Reserve(10);
-    const Map::iterator* first = nullptr;
+    const Value* first = nullptr;
     for (int i = 0; i < 10; ++i) {
         const std::string text = std::to_string(i) + "r";
-        index.Insert(map.emplace(CString(text.c_str()), i).first);
+        index.Insert(&*map.emplace(CString(text.c_str()), i).first);
         if (i == 0)
             first = index.Find(CString("0r"));
     }
@@ -135,7 +141,7 @@ TEST(PoolIndexTest, ReserveThenInsertStaysWithinTheRoomMade) {
     ExpectAgrees(map, index, {"10r"});
 }
 
-TEST(PoolIndexTest, SwapAndClearTakeTheWholeIndex) {
+TEST(TextTableTest, SwapAndClearTakeTheWholeIndex) {
     Map mine;
     Map theirs;
     Index myIndex;

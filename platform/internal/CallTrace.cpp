@@ -1,4 +1,4 @@
-#include "platform/CallTrace.h"
+#include "platform/internal/CallTrace.h"
 
 #if !defined(NDEBUG)
 

@@ -1,4 +1,4 @@
-#include "memservice/MemObject.h"
+#include "memservice/internal/MemObject.h"
 
 #include <cstdarg>
 #include <cstdio>
