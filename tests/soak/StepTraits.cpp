@@ -13,22 +13,22 @@ namespace {
 
 using zimem::Op;
 
-// --- What a step draws ---
+// --- What a step, or a callback's call, draws ---
 
-void DrawNothing(SoakStep&) {}
+template <typename Drawn> void DrawNothing(Drawn&) {}
+
+template <typename Drawn> void DrawText(Drawn& drawn) {
+    drawn.strText = HostText();
+}
+
+template <typename Drawn> void DrawSecondText(Drawn& drawn) {
+    drawn.strText = SecondText();
+}
 
 void DrawAddKey(SoakStep& step) {
     step.strText = HostText();
     step.bFlag1 = Chance(30);
     step.bFlag2 = Chance(50);
-}
-
-void DrawText(SoakStep& step) {
-    step.strText = HostText();
-}
-
-void DrawSecondText(SoakStep& step) {
-    step.strText = SecondText();
 }
 
 void DrawCheck(SoakStep& step) {
@@ -76,7 +76,7 @@ void DrawKey(SoakStep& step) {
 }
 
 void DrawIsMyID(SoakStep& step) {
-    step.strText = HostText();
+    DrawText(step);
     step.key = Key();
 }
 
@@ -254,27 +254,27 @@ constexpr StepTraits kSteps[] = {
     {StepKind::AddPoolStockKey, "AddPoolStockKey", kPool, 1,
      kSlot | kExactBinding | kNewKeyMayFail | kMayThrow, 25, kBindOps, DrawAddKey,
      AsCall<ShowAddKey>},
-    {StepKind::DelPoolStockKey, "DelPoolStockKey", kPool, 1, kSlot, 5, kReleaseOps, DrawText,
-     AsCall<ShowText>},
+    {StepKind::DelPoolStockKey, "DelPoolStockKey", kPool, 1, kSlot, 5, kReleaseOps,
+     DrawText<SoakStep>, AsCall<ShowText>},
     {StepKind::DelPoolStockKeyByKey, "DelPoolStockKey(key)", kPool, 1,
      kSlot | kExactBinding | kMayThrow | kKeyArgument, 25, kAttrOps, DrawKey,
      AsCall<ShowKeyArgument>},
     {StepKind::GetPoolStockKey, "GetPoolStockKey", kPool, 1, kSlot | kMayThrow | kAnswersKey, 5,
-     kNoOps, DrawText, AsCall<ShowText>},
+     kNoOps, DrawText<SoakStep>, AsCall<ShowText>},
     {StepKind::Search, "Search", kPool, 1, kSlot | kExactBinding | kMayThrow | kAnswersKey, 5,
-     kAttrOps, DrawSecondText, AsCall<ShowText>},
+     kAttrOps, DrawSecondText<SoakStep>, AsCall<ShowText>},
     {StepKind::UseCount, "UseCount", kPool, 1, kSlot | kExactBinding | kMayThrow | kKeyArgument, 25,
      kAttrOps, DrawKey, AsCall<ShowKeyArgument>},
     {StepKind::CheckStockkey, "CheckStockkey", kPool, 1,
      kSlot | kExactBinding | kNewKeyMayFail | kMayThrow, 25, kBindOps, DrawCheck, AsCall<ShowList>},
     {StepKind::ClearPoolStockKey, "ClearPoolStockKey", kPool, 1, kSlot | kMayThrow, 5, kReleaseOps,
-     DrawNothing, AsCall<ShowNothing>},
+     DrawNothing<SoakStep>, AsCall<ShowNothing>},
     {StepKind::ReclaimPoolStockKey, "ReclaimPoolStockKey", kPool, 1, kSlot, 5, kReleaseOps,
-     DrawNothing, AsCall<ShowNothing>},
+     DrawNothing<SoakStep>, AsCall<ShowNothing>},
     {StepKind::RenewPoolStockKey, "RenewPoolStockKey", kPool, 1,
      kSlot | kExactBinding | kNewKeyMayFail | kMayThrow, 25,
-     MakeOps(Op::GetStockKey, Op::RequestQuote, Op::Update, Op::Release, Op::GetAttr), DrawText,
-     AsCall<ShowText>},
+     MakeOps(Op::GetStockKey, Op::RequestQuote, Op::Update, Op::Release, Op::GetAttr),
+     DrawText<SoakStep>, AsCall<ShowText>},
     {StepKind::SetMaxUnusedPoolSize, "SetMaxUnusedPoolSize", kPool, 1, kSlot | kMayThrow, 5,
      kReleaseOps, DrawSize, AsCall<ShowValue>},
     // Lists.
@@ -305,7 +305,8 @@ constexpr StepTraits kSteps[] = {
     {StepKind::Assign, "assign", kManagers, 1, kSlot | kMayThrow, 25, kReleaseOps, DrawOther,
      ShowAssign},
     {StepKind::Swap, "swap", kManagers, 1, kSlot, 5, kNoOps, DrawOther, ShowSwap},
-    {StepKind::Destroy, "destroy", kManagers, 1, kSlot, 5, kReleaseOps, DrawNothing, ShowDestroy},
+    {StepKind::Destroy, "destroy", kManagers, 1, kSlot, 5, kReleaseOps, DrawNothing<SoakStep>,
+     ShowDestroy},
     {StepKind::Init, "Init", kManagers, 4, kSlot, 5, kNoOps, DrawOther, ShowInit},
     // Stock keys.
     {StepKind::KeyRelease, "Release", kKey, 1, kLetsGo, 5, MakeOps(Op::Release, Op::RemoveKDataRef),
@@ -350,7 +351,7 @@ constexpr StepTraits kSteps[] = {
      ShowCopyKey},
     {StepKind::AssignKey, "assign stock key", kKey, 2, kMayThrow | kLetsGo, 25,
      MakeOps(Op::Release, Op::RemoveKDataRef), DrawAssignKey, ShowAssignKey},
-    {StepKind::DestroyKey, "destroy stock key", kKey, 1, kSlot, 5, kNoOps, DrawNothing,
+    {StepKind::DestroyKey, "destroy stock key", kKey, 1, kSlot, 5, kNoOps, DrawNothing<SoakStep>,
      ShowDestroyKey},
 };
 
@@ -367,19 +368,9 @@ static_assert(StepRowsInOrder(), "each step kind's row at its index");
 
 // --- What a callback's call draws and shows ---
 
-void DrawCallNothing(CallBackFault&) {}
-
 void DrawCallAddKey(CallBackFault& callBack) {
     callBack.strText = HostText();
     callBack.bFlag = Chance(50);
-}
-
-void DrawCallText(CallBackFault& callBack) {
-    callBack.strText = HostText();
-}
-
-void DrawCallSecondText(CallBackFault& callBack) {
-    callBack.strText = SecondText();
 }
 
 void DrawCallList(CallBackFault& callBack) {
@@ -446,14 +437,15 @@ constexpr unsigned kKeyReads = kReads;
 // a getter); the others read.
 constexpr InnerCallTraits kInnerCalls[] = {
     {InnerCall::AddPoolStockKey, "AddPoolStockKey", kManagerChanges, DrawCallAddKey, ShowCallText},
-    {InnerCall::DelPoolStockKey, "DelPoolStockKey", kManagerChanges, DrawCallText, ShowCallText},
-    {InnerCall::DelPoolStockKeyByKey, "DelPoolStockKey(own0)", kManagerChanges, DrawCallNothing,
+    {InnerCall::DelPoolStockKey, "DelPoolStockKey", kManagerChanges, DrawText<CallBackFault>,
+     ShowCallText},
+    {InnerCall::DelPoolStockKeyByKey, "DelPoolStockKey(own0)", kManagerChanges,
+     DrawNothing<CallBackFault>, ShowCallNothing},
+    {InnerCall::ClearPoolStockKey, "ClearPoolStockKey", kManagerChanges, DrawNothing<CallBackFault>,
      ShowCallNothing},
-    {InnerCall::ClearPoolStockKey, "ClearPoolStockKey", kManagerChanges, DrawCallNothing,
-     ShowCallNothing},
-    {InnerCall::ReclaimPoolStockKey, "ReclaimPoolStockKey", kManagerChanges, DrawCallNothing,
-     ShowCallNothing},
-    {InnerCall::RenewPoolStockKey, "RenewPoolStockKey", kManagerChanges, DrawCallText,
+    {InnerCall::ReclaimPoolStockKey, "ReclaimPoolStockKey", kManagerChanges,
+     DrawNothing<CallBackFault>, ShowCallNothing},
+    {InnerCall::RenewPoolStockKey, "RenewPoolStockKey", kManagerChanges, DrawText<CallBackFault>,
      ShowCallText},
     {InnerCall::SetMaxUnusedPoolSize, "SetMaxUnusedPoolSize", kManagerChanges, DrawCallSize,
      ShowCallValue},
@@ -469,36 +461,41 @@ constexpr InnerCallTraits kInnerCalls[] = {
      ShowCallValue},
     {InnerCall::AssignPool, "assign from", kManagerChanges, DrawCallOther, ShowCallOther},
     {InnerCall::SwapPool, "swap with", kManagerChanges, DrawCallOther, ShowCallOther},
-    {InnerCall::Search, "Search", kManagerReads, DrawCallSecondText, ShowCallText},
-    {InnerCall::GetPoolStockKey, "GetPoolStockKey", kManagerReads, DrawCallText, ShowCallText},
-    {InnerCall::UseCount, "UseCount(own0)", kManagerReads, DrawCallNothing, ShowCallNothing},
-    {InnerCall::GetMaxUnusedPoolSize, "GetMaxUnusedPoolSize", kManagerReads, DrawCallNothing,
+    {InnerCall::Search, "Search", kManagerReads, DrawSecondText<CallBackFault>, ShowCallText},
+    {InnerCall::GetPoolStockKey, "GetPoolStockKey", kManagerReads, DrawText<CallBackFault>,
+     ShowCallText},
+    {InnerCall::UseCount, "UseCount(own0)", kManagerReads, DrawNothing<CallBackFault>,
      ShowCallNothing},
+    {InnerCall::GetMaxUnusedPoolSize, "GetMaxUnusedPoolSize", kManagerReads,
+     DrawNothing<CallBackFault>, ShowCallNothing},
     {InnerCall::UpdatePoolStockKeys, "UpdatePoolStockKeys", kManagerReads, DrawCallList,
      ShowCallList},
     // The stock key's.
-    {InnerCall::KeyRelease, "Release", kKeyChanges, DrawCallNothing, ShowCallNothing},
-    {InnerCall::KeyCreate, "Create(service1)", kKeyChanges, DrawCallText, ShowCallText},
+    {InnerCall::KeyRelease, "Release", kKeyChanges, DrawNothing<CallBackFault>, ShowCallNothing},
+    {InnerCall::KeyCreate, "Create(service1)", kKeyChanges, DrawText<CallBackFault>, ShowCallText},
     {InnerCall::RefTickID, "RefTickID", kKeyChanges, DrawCallNumber, ShowCallValue},
     {InnerCall::UnrefTickID, "UnrefTickID", kKeyChanges, DrawCallNumber, ShowCallValue},
     {InnerCall::AddRefKData, "AddRefKData", kKeyChanges, DrawCallNumber, ShowCallValue},
     {InnerCall::RemoveRefKData, "RemoveRefKData", kKeyChanges, DrawCallNumber, ShowCallValue},
-    {InnerCall::UpdateQuote, "UpdateQuote", kKeyChanges, DrawCallNothing, ShowCallNothing},
+    {InnerCall::UpdateQuote, "UpdateQuote", kKeyChanges, DrawNothing<CallBackFault>,
+     ShowCallNothing},
     {InnerCall::OnSymbolTickNotify, "OnSymbolTickNotify", kKeyChanges, DrawCallNumber,
      ShowCallNothing},
     {InnerCall::OnSymbolTickListNotify, "OnSymbolTickListNotify", kKeyChanges, DrawCallNumber,
      ShowCallNothing},
     {InnerCall::OnHistDataChangeNotify, "OnHistDataChangeNotify", kKeyChanges, DrawCallNumber,
      ShowCallValue},
-    {InnerCall::OnMinDataNotify, "OnMinDataNotify", kKeyChanges, DrawCallNothing, ShowCallNothing},
-    {InnerCall::OnSymbolSunriseNotify, "OnSymbolSunriseNotify", kKeyChanges, DrawCallNothing,
+    {InnerCall::OnMinDataNotify, "OnMinDataNotify", kKeyChanges, DrawNothing<CallBackFault>,
      ShowCallNothing},
-    {InnerCall::OnSymbolQuoteNotify, "OnSymbolQuoteNotify", kKeyChanges, DrawCallNothing,
+    {InnerCall::OnSymbolSunriseNotify, "OnSymbolSunriseNotify", kKeyChanges,
+     DrawNothing<CallBackFault>, ShowCallNothing},
+    {InnerCall::OnSymbolQuoteNotify, "OnSymbolQuoteNotify", kKeyChanges, DrawNothing<CallBackFault>,
      ShowCallNothing},
-    {InnerCall::AssignKey, "assign from own0", kKeyChanges, DrawCallNothing, ShowCallNothing},
+    {InnerCall::AssignKey, "assign from own0", kKeyChanges, DrawNothing<CallBackFault>,
+     ShowCallNothing},
     {InnerCall::GetKData, "GetKData", kKeyReads, DrawCallNumber, ShowCallValue},
-    {InnerCall::GetAttrFieldString, "GetAttrFieldString(1, 8)", kKeyReads, DrawCallNothing,
-     ShowCallNothing},
+    {InnerCall::GetAttrFieldString, "GetAttrFieldString(1, 8)", kKeyReads,
+     DrawNothing<CallBackFault>, ShowCallNothing},
 };
 
 constexpr bool InnerRowsInOrder() {
