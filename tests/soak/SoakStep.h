@@ -85,9 +85,9 @@ struct KeyRef {
 };
 
 // What a service callback calls in the library from inside the step's call: an operation of
-// the step's manager (or of one sharing its store), or of the step's stock key. The manager's
-// before Search and the stock key's before GetKData would change the books and are refused
-// (the stock key's but from inside a getter); the others read.
+// the step's manager (or of one sharing its store), or of the step's stock key; the
+// manager's first. Which of them read and which would change the books, and so are refused
+// (the stock key's but from inside a getter), is each call's row of StepTraits.
 enum class InnerCall {
     AddPoolStockKey,
     DelPoolStockKey,
