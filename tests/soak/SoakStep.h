@@ -19,6 +19,8 @@
 
 namespace zisoak {
 
+// The kinds, in the order they are drawn in (a shrunk step tends to the first); what each
+// is and does is its row of StepTraits.
 enum class StepKind {
     // Single symbols.
     AddPoolStockKey,
@@ -68,7 +70,7 @@ enum class StepKind {
     CopyKey,
     AssignKey,
     DestroyKey,
-    Count
+    Count // the number of kinds, not one itself
 };
 
 // A stock key: a manager's entry for a symbol, a stock key the soak holds itself, or null.
@@ -83,9 +85,9 @@ struct KeyRef {
 };
 
 // What a service callback calls in the library from inside the step's call: an operation of
-// the step's manager (or of one sharing its store), or of the step's stock key. The manager's
-// before Search and the stock key's before GetKData would change the books and are refused
-// (the stock key's but from inside a getter); the others read.
+// the step's manager (or of one sharing its store), or of the step's stock key; the
+// manager's first. Which of them read and which would change the books, and so are refused
+// (the stock key's but from inside a getter), is each call's row of StepTraits.
 enum class InnerCall {
     AddPoolStockKey,
     DelPoolStockKey,
@@ -124,12 +126,8 @@ enum class InnerCall {
     AssignKey,
     GetKData,
     GetAttrFieldString,
-    Count
+    Count // the number of calls, not one itself
 };
-
-bool IsPoolCall(InnerCall call);
-// Whether the call reads only, and so answers from inside a call as always.
-bool IsReading(InnerCall call);
 
 struct CallBackFault {
     zimem::Op eOp = zimem::Op::GetAttr;
@@ -179,10 +177,7 @@ struct SoakStep {
 
 std::ostream& operator<<(std::ostream& out, const SoakStep& step);
 
+// A step of any kind, drawn as its row of StepTraits says, with its faults.
 rc::Gen<SoakStep> GenStep();
-
-// Whether the books after this step may depend on which GetAttr and GetStockKey calls
-// fail; such steps get only faults that the model can follow.
-bool NeedsExactBinding(StepKind kind);
 
 } // namespace zisoak

@@ -16,6 +16,7 @@
 #include "tests/PoolInspector.h"
 #include "tests/soak/FailingAllocation.h"
 #include "tests/soak/PlainText.h"
+#include "tests/soak/StepTraits.h"
 
 namespace zisoak {
 
@@ -71,42 +72,6 @@ std::map<CounterKey, long> ServiceObjects(const zimem::CMemService& service, int
                            std::stoi(name.substr(slash + 1))}] += std::stol(line.substr(times + 2));
     }
     return objects;
-}
-
-// Calls whose header lets them fail for want of memory with the books as they were; the
-// others give uses back, which never fails.
-bool MayFailAsItWas(StepKind kind) {
-    switch (kind) {
-    case StepKind::DelPoolStockKey:
-    case StepKind::ReclaimPoolStockKey:
-    case StepKind::RemoveQuoteListWithData:
-        return false;
-    default:
-        return true;
-    }
-}
-
-// The stock key's calls that allocate, or ask the service for something it may run out of
-// memory making, and so may pass the exception on. Giving back never does.
-bool KeyCallMayThrow(StepKind kind) {
-    switch (kind) {
-    case StepKind::KeyCreate:
-    case StepKind::RefTickID:
-    case StepKind::UnrefTickID:
-    case StepKind::AddRefKData:
-    case StepKind::RemoveRefKData:
-    case StepKind::OnSymbolTickNotify:
-    case StepKind::OnSymbolTickListNotify:
-    case StepKind::OnSymbolSunriseNotify:
-    case StepKind::OnSymbolQuoteNotify:
-    case StepKind::UpdateQuote:
-    case StepKind::IsMyID:
-    case StepKind::CopyKey:
-    case StepKind::AssignKey:
-        return true;
-    default:
-        return false;
-    }
 }
 
 std::string AnswerDiffers(bool threw, long value, bool expectedThrow, long expectedValue,
@@ -184,18 +149,21 @@ void CSoakSystem::ClearFaults() {
 
 void CSoakSystem::Run(const SoakStep& step) {
     m_bCallBack = false;
-    m_bListsNumbered =
-        step.eKind == StepKind::AddPoolStockKeys || step.eKind == StepKind::AddQuoteListWithData;
+    const StepTraits& traits = Traits(step.eKind);
+    m_bListsNumbered = traits.Has(kNumbersLists);
     ApplyFaults(step);
-    const int kind = static_cast<int>(step.eKind);
     const long long operations = g_figures.nOperations;
-    if (kind < static_cast<int>(StepKind::Construct)) {
+    switch (traits.eGroup) {
+    case StepGroup::kPool:
         if (m_aManagers[step.nSlot])
             RunPool(step, *m_aManagers[step.nSlot]);
-    } else if (kind < static_cast<int>(StepKind::KeyRelease)) {
+        break;
+    case StepGroup::kManagers:
         RunManagers(step);
-    } else {
+        break;
+    case StepGroup::kKey:
         RunKey(step);
+        break;
     }
     if (g_figures.nOperations != operations) {
         const bool refusals = !step.strAttrRefused.empty() || step.optBindRefused ||
@@ -268,16 +236,14 @@ void CSoakSystem::CheckAllocation(const SoakStep& step, bool threw, bool mayThro
 
 void CSoakSystem::RunPool(const SoakStep& step, CStockkeyPoolMgr2& manager) {
     const int slot = step.nSlot;
+    const StepTraits& traits = Traits(step.eKind);
     PoolInputs in;
     in.nListNumber = ListNumber(m_model, slot, step.nListMode, step.nListNumber);
-    if (step.eKind == StepKind::DelPoolStockKeyByKey || step.eKind == StepKind::UseCount) {
-        if (!Resolve(step.key, in.target))
-            return;
-    }
+    if (traits.Has(kKeyArgument) && !Resolve(step.key, in.target))
+        return;
     ++g_figures.nOperations;
     std::string what = Text(step);
-    if (step.eKind == StepKind::UpdateQuoteListWithData ||
-        step.eKind == StepKind::RemoveQuoteListWithData)
+    if (traits.Has(kNamesList))
         what += " with number " + Text(in.nListNumber);
     // Replayed with memory running out at each point, should the call reach the failure.
     std::optional<CPoolModel> before;
@@ -299,7 +265,7 @@ void CSoakSystem::RunPool(const SoakStep& step, CStockkeyPoolMgr2& manager) {
         CheckCallBack(step, PoolReading(*step.optCallBack, m_nInnerSlot, m_model), true);
     else
         CheckCallBack(step, Reading(), false);
-    if (step.eKind == StepKind::GetPoolStockKey || step.eKind == StepKind::Search) {
+    if (traits.Has(kAnswersKey)) {
         Check((library.pKey == nullptr) == (expected.nKey == kNoKey), what + ": found or not");
         if (library.pKey)
             CheckKeyIs(library.pKey, expected.nKey, what);
@@ -489,7 +455,7 @@ void CSoakSystem::ChooseOutcome(const SoakStep& step, const CPoolModel& before,
         const Answer answer = ModelPool(model, step, in);
         outcomes.emplace_back(std::move(model), answer);
     }
-    if (MayFailAsItWas(step.eKind)) {
+    if (Traits(step.eKind).Has(kMayThrow)) {
         Answer threw;
         threw.bThrew = true;
         outcomes.emplace_back(before, threw);
@@ -539,6 +505,7 @@ void CSoakSystem::RunManagers(const SoakStep& step) {
     const int slot = step.nSlot;
     const int other = step.nOther;
     const std::string what = Text(step);
+    const bool mayThrow = Traits(step.eKind).Has(kMayThrow);
     FailingAllocation::Reset();
     switch (step.eKind) {
     case StepKind::Construct: {
@@ -548,7 +515,7 @@ void CSoakSystem::RunManagers(const SoakStep& step) {
         std::unique_ptr<CStockkeyPoolMgr2> made;
         const bool threw =
             Guarded(step, [&] { made = std::make_unique<CStockkeyPoolMgr2>(step.nValue); });
-        CheckAllocation(step, threw, true, what);
+        CheckAllocation(step, threw, mayThrow, what);
         if (threw)
             break;
         m_aManagers[slot] = std::move(made);
@@ -562,7 +529,7 @@ void CSoakSystem::RunManagers(const SoakStep& step) {
         std::unique_ptr<CStockkeyPoolMgr2> made;
         const bool threw =
             Guarded(step, [&] { made = std::make_unique<CStockkeyPoolMgr2>(*m_aManagers[other]); });
-        CheckAllocation(step, threw, true, what);
+        CheckAllocation(step, threw, mayThrow, what);
         if (threw)
             break;
         m_aManagers[slot] = std::move(made);
@@ -576,7 +543,7 @@ void CSoakSystem::RunManagers(const SoakStep& step) {
         InstallCallBack(step, slot, nullptr, nullptr);
         const bool threw = Guarded(step, [&] { *m_aManagers[slot] = *m_aManagers[other]; });
         RemoveCallBack();
-        CheckAllocation(step, threw, true, what);
+        CheckAllocation(step, threw, mayThrow, what);
         if (!threw)
             m_model.Assign(slot, other);
         if (step.optCallBack && IsPoolCall(step.optCallBack->eCall) && !threw)
@@ -590,7 +557,7 @@ void CSoakSystem::RunManagers(const SoakStep& step) {
             return;
         ++g_figures.nOperations;
         const bool threw = Guarded(step, [&] { m_aManagers[slot]->swap(*m_aManagers[other]); });
-        CheckAllocation(step, threw, false, what);
+        CheckAllocation(step, threw, mayThrow, what);
         m_model.Swap(slot, other);
         break;
     }
@@ -601,7 +568,7 @@ void CSoakSystem::RunManagers(const SoakStep& step) {
         InstallCallBack(step, slot, nullptr, nullptr);
         const bool threw = Guarded(step, [&] { m_aManagers[slot].reset(); });
         RemoveCallBack();
-        CheckAllocation(step, threw, false, what);
+        CheckAllocation(step, threw, mayThrow, what);
         m_model.Destroy(slot);
         // What the manager's own readings give while it is destroyed is not the model's.
         CheckCallBack(step, Reading(), false);
@@ -613,7 +580,7 @@ void CSoakSystem::RunManagers(const SoakStep& step) {
         ++g_figures.nOperations;
         bool done = false;
         const bool threw = Guarded(step, [&] { done = m_aManagers[slot]->Init(Service(other)); });
-        CheckAllocation(step, threw, false, what);
+        CheckAllocation(step, threw, mayThrow, what);
         CheckEqual(done, m_model.Init(slot, other), what);
         break;
     }
@@ -665,6 +632,7 @@ bool CSoakSystem::Resolve(const KeyRef& ref, Target& target) {
 
 void CSoakSystem::RunKey(const SoakStep& step) {
     const std::string what = Text(step);
+    const StepTraits& traits = Traits(step.eKind);
     FailingAllocation::Reset();
     if (step.eKind == StepKind::DestroyKey) {
         const int slot = step.nSlot % kLooseSlots;
@@ -672,7 +640,7 @@ void CSoakSystem::RunKey(const SoakStep& step) {
             return;
         ++g_figures.nOperations;
         const bool threw = Guarded(step, [&] { m_aLoose[slot].reset(); });
-        CheckAllocation(step, threw, false, what);
+        CheckAllocation(step, threw, traits.Has(kMayThrow), what);
         m_model.SetLoose(slot, std::nullopt);
         return;
     }
@@ -685,7 +653,7 @@ void CSoakSystem::RunKey(const SoakStep& step) {
         ++g_figures.nOperations;
         std::unique_ptr<CStockKey2> made;
         const bool threw = Guarded(step, [&] { made = std::make_unique<CStockKey2>(); });
-        CheckAllocation(step, threw, true, what);
+        CheckAllocation(step, threw, traits.Has(kMayThrow), what);
         if (threw)
             return;
         m_aLoose[slot] = std::move(made);
@@ -899,9 +867,9 @@ void CSoakSystem::RunKey(const SoakStep& step) {
     default:
         break;
     }
-    CheckAllocation(step, threw, KeyCallMayThrow(step.eKind), what);
+    CheckAllocation(step, threw, traits.Has(kMayThrow), what);
     // `model` still names the step's stock key: nothing is collected before the step ends.
-    const bool getter = step.eKind == StepKind::IsMyID || step.eKind == StepKind::ReadFields;
+    const bool getter = traits.Has(kGetter);
     const bool changedInside = m_bCallBack && !m_vecInner.empty() && !getter &&
                                !IsReading(step.optCallBack->eCall) &&
                                !IsPoolCall(step.optCallBack->eCall);
@@ -1348,17 +1316,14 @@ void CSoakSystem::CheckCallBack(const SoakStep& step, const Reading& after, bool
             std::set<std::string> texts(m_innerBefore.vecTexts.begin(),
                                         m_innerBefore.vecTexts.end());
             texts.insert(after.vecTexts.begin(), after.vecTexts.end());
-            if (step.eKind == StepKind::KeyRelease || step.eKind == StepKind::KeyCreate ||
-                step.eKind == StepKind::AssignKey || step.dRandomRefusal > 0)
+            if (Traits(step.eKind).Has(kLetsGo) || step.dRandomRefusal > 0)
                 texts.insert("UnDefine");
             Check(texts.count(inner.strAnswer) != 0,
                   what + ": from inside the call, GetAttrFieldString(1, 8) gives \"" +
                       inner.strAnswer + "\"");
         } else if (callBack.eCall == InnerCall::GetKData) {
             const long held = inner.pAnswer ? 1 : 0;
-            const bool lettingGo = step.eKind == StepKind::KeyRelease ||
-                                   step.eKind == StepKind::KeyCreate ||
-                                   step.eKind == StepKind::AssignKey;
+            const bool lettingGo = Traits(step.eKind).Has(kLetsGo);
             Check(held == m_innerBefore.nValue || held == after.nValue || (lettingGo && !held),
                   what + ": from inside the call, GetKData gives " +
                       (held ? "an object" : "nothing"));
