@@ -131,7 +131,8 @@ void ForEachHeld(const CStockKeyData& keyData, const void* quote, const void* ke
 // nothing needs memory once the service has accepted; if getting or preparing the object
 // throws, the call fails as a whole: the object and the reference go back first. Both
 // helpers take the stock key's own member `key` by reference and read it where they use it,
-// as the members did before they shared this code (which keeps their machine code the same).
+// as the members' own code did; by value, the compiler holds a copy across the service calls
+// at a few instructions' cost.
 template <class Kind>
 bool SubscribeOne(VUZorodir::IStockKey* const& key, CIdTable<typename Kind::Object>& table,
                   int id) {
