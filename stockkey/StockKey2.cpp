@@ -6,6 +6,7 @@
 
 #include "platform/internal/CallGuard.h"
 #include "stockkey/internal/SharedRefs.h"
+#include "stockkey/internal/SubscriptionKind.h"
 
 using VUZorodir::IFormatHelper;
 using VUZorodir::ISymbolInstantKData;
@@ -15,7 +16,6 @@ using VUZorodir::StockAttr;
 
 namespace {
 
-const int kKDataKind = 1;
 const int kQuoteUpdateMode = 1;
 const int kPriceRadix = 10;
 const int kAttrQuery = 0;
@@ -98,7 +98,7 @@ void ReleaseHeld(VUZorodir::IStockKey*& key, VUZorodir::ISymbolQuote*& quote,
             return;
         entry.second->Release();
         if (key && !kdataRefGone)
-            key->RemoveKDataRef(kKDataKind, entry.first);
+            CKDataKind::GiveBack(*key, entry.first);
     });
     if (VUZorodir::ISymbolQuote* held = quote) {
         quote = nullptr;
@@ -125,12 +125,61 @@ void ForEachHeld(const CStockKeyData& keyData, const void* quote, const void* ke
         visit(key);
 }
 
-// Stores `object` under `id` unless the table has an entry already, which keeps its own
-// object; a reference that the table does not take is given back. The room was made before
-// the service was asked for the reference, so nothing needs memory once it has given one.
-template <typename Object> void Keep(CIdTable<Object>& table, int id, Object* object) {
+// RefTickID and AddRefKData: the reference, then its object, which the table keeps unless it
+// holds one for `id` already (the new one then goes back at once). A refused reference
+// changes nothing; a null object leaves the reference taken. The room comes first, so that
+// nothing needs memory once the service has accepted; if getting or preparing the object
+// throws, the call fails as a whole: the object and the reference go back first. Both
+// helpers take the stock key's own member `key` by reference and read it where they use it,
+// as the members' own code did; by value, the compiler holds a copy across the service calls
+// at a few instructions' cost.
+template <class Kind>
+bool SubscribeOne(VUZorodir::IStockKey* const& key, CIdTable<typename Kind::Object>& table,
+                  int id) {
+    if (!key)
+        return false;
+    table.MakeRoom();
+    if (!Kind::Add(*key, id))
+        return false;
+    typename Kind::Object* object = nullptr;
+    try {
+        object = Kind::Get(*key, id);
+        if (object)
+            Kind::Prepare(*object);
+    } catch (...) {
+        if (object)
+            object->Release();
+        Kind::GiveBack(*key, id);
+        throw;
+    }
+    if (!object)
+        return false;
     if (!table.Insert(id, object))
         object->Release();
+    return true;
+}
+
+// UnrefTickID and RemoveRefKData: the reference goes back, then the entry of `id`, whose
+// object goes back by its last holder. A refused give-back leaves the entry in place. The
+// service has accepted before anything changes here, so nothing allocates.
+template <class Kind>
+bool UnsubscribeOne(VUZorodir::IStockKey* const& key, CIdTable<typename Kind::Object>& table,
+                    const boost::shared_ptr<CSharedRefs>& sharedRefs, int id) {
+    if (!key || !Kind::GiveBack(*key, id))
+        return false;
+    // Out of the table before it is given back, so that nothing reaches it after.
+    typename Kind::Object* object = table.Erase(id);
+    if (!object)
+        return Kind::kTrueWithoutObject;
+    // A copy that still holds the object must not give this reference back again at its
+    // release: the mark stays listed until the last holder spends it.
+    if constexpr (Kind::kMarksGiveBack) {
+        if (sharedRefs && sharedRefs->Holders(object) > 1)
+            sharedRefs->MarkKDataRefGone(object);
+    }
+    if (IsLastHolder(sharedRefs, object))
+        object->Release();
+    return true;
 }
 
 } // namespace
@@ -366,36 +415,14 @@ bool CStockKey2::RefTickID(int tickId) {
     CCallGuard call(m_nCallsUnderWay, this, __func__);
     if (call.Refused())
         return false;
-    if (!m_pStockKey)
-        return false;
-    m_keyData.GetTickMap().MakeRoom();
-    if (!m_pStockKey->AddTickRef(tickId))
-        return false;
-    ISymbolTick* tick = nullptr;
-    try {
-        tick = m_pStockKey->GetTick(tickId);
-    } catch (...) {
-        // The call fails as a whole: what the service accepted goes back.
-        m_pStockKey->RemoveTickRef(tickId);
-        throw;
-    }
-    if (!tick)
-        return false;
-    Keep(m_keyData.GetTickMap(), tickId, tick);
-    return true;
+    return SubscribeOne<CTickKind>(m_pStockKey, m_keyData.GetTickMap(), tickId);
 }
 
 bool CStockKey2::UnrefTickID(int tickId) {
     CCallGuard call(m_nCallsUnderWay, this, __func__);
     if (call.Refused())
         return false;
-    if (!m_pStockKey || !m_pStockKey->RemoveTickRef(tickId))
-        return false;
-    // Out of the table before it is given back, so that nothing reaches it after.
-    ISymbolTick* tick = m_keyData.GetTickMap().Erase(tickId);
-    if (tick && IsLastHolder(m_spSharedRefs, tick))
-        tick->Release();
-    return true;
+    return UnsubscribeOne<CTickKind>(m_pStockKey, m_keyData.GetTickMap(), m_spSharedRefs, tickId);
 }
 
 LONG CStockKey2::GetTickField(int tickId, int selector1, int selector2) {
@@ -506,30 +533,7 @@ bool CStockKey2::AddRefKData(int freq) {
     CCallGuard call(m_nCallsUnderWay, this, __func__);
     if (call.Refused())
         return false;
-    if (!m_pStockKey)
-        return false;
-    m_keyData.GetKDataMap().MakeRoom();
-    if (!m_pStockKey->AddKDataRef(kKDataKind, freq))
-        return false;
-    ISymbolInstantKData* kdata = nullptr;
-    try {
-        kdata = m_pStockKey->GetKData(kKDataKind, freq);
-        if (kdata) {
-            // The service expects these two on every object it hands out, before it is kept.
-            kdata->UpdateRT(1, 0);
-            kdata->UpdateHist(0, 0, -1, -1, 0);
-        }
-    } catch (...) {
-        // The call fails as a whole: what the service accepted goes back.
-        if (kdata)
-            kdata->Release();
-        m_pStockKey->RemoveKDataRef(kKDataKind, freq);
-        throw;
-    }
-    if (!kdata)
-        return false;
-    Keep(m_keyData.GetKDataMap(), freq, kdata);
-    return true;
+    return SubscribeOne<CKDataKind>(m_pStockKey, m_keyData.GetKDataMap(), freq);
 }
 
 ISymbolInstantKData* CStockKey2::GetKData(int freq) {
@@ -540,19 +544,7 @@ bool CStockKey2::RemoveRefKData(int freq) {
     CCallGuard call(m_nCallsUnderWay, this, __func__);
     if (call.Refused())
         return false;
-    if (!m_pStockKey || !m_pStockKey->RemoveKDataRef(kKDataKind, freq))
-        return false;
-    // The service has accepted: from here on nothing may fail, so nothing allocates.
-    ISymbolInstantKData* kdata = m_keyData.GetKDataMap().Erase(freq);
-    if (!kdata)
-        return false;
-    // The last holder gives the object back (a mark from a copy is then spent); another
-    // marks the K-data reference given back before it lets go, so the mark stays listed.
-    if (m_spSharedRefs && m_spSharedRefs->Holders(kdata) > 1)
-        m_spSharedRefs->MarkKDataRefGone(kdata);
-    if (IsLastHolder(m_spSharedRefs, kdata))
-        kdata->Release();
-    return true;
+    return UnsubscribeOne<CKDataKind>(m_pStockKey, m_keyData.GetKDataMap(), m_spSharedRefs, freq);
 }
 
 bool CStockKey2::RefTAData(int) {
