@@ -9,26 +9,23 @@
 
 #include "tests/AllocationHooks.h"
 #include "tests/PoolInspector.h"
-#include "tests/ServiceTest.h"
+#include "tests/PoolTest.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
 
-class PoolAllocationTest : public ServiceTest {
+class PoolAllocationTest : public PoolTest {
 protected:
     void SetUp() override {
         TESTALLOC_SKIP_LIBRARY_ALLOCATIONS();
-        for (const char* id : {"A", "B", "C"})
-            service.AddSymbol(id, std::string("Name ") + id);
+        PoolTest::SetUp();
     }
     void TearDown() override {
         testalloc::Disarm();
-        ServiceTest::TearDown();
+        PoolTest::TearDown();
     }
-
-    long Binds() const { return service.Calls(zimem::Op::GetStockKey); }
 
     // Registers C for good: the registry's order, which had room for one entry, needs more
     // for the next.

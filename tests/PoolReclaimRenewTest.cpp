@@ -21,8 +21,6 @@ protected:
         for (int i = 0; i <= extra; ++i)
             ASSERT_TRUE(pool.DelPoolStockKey(symbol)) << symbol;
     }
-
-    long Binds() const { return service.Calls(zimem::Op::GetStockKey); }
 };
 
 // --- Reclamation ---

@@ -9,7 +9,7 @@
 
 #include "proxy/ProxyRecord.h"
 #include "tests/PoolInspector.h"
-#include "tests/ServiceTest.h"
+#include "tests/PoolTest.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -17,18 +17,15 @@ using ::testing::IsEmpty;
 
 namespace {
 
-class PoolRegistryTest : public ServiceTest {
+class PoolRegistryTest : public PoolTest {
 protected:
-    void SetUp() override {
-        zqproxy::Reset();
+    void AddMarket() override {
         service.AddSymbol("A", "Alpha");
         service.AddSymbol("B", "Beta");
         service.AddSymbol("C", "Gamma");
         service.AddSymbol("2330.TW", "Twin");
         service.AddAlias("2330.TW", "2330");
     }
-
-    long Binds() const { return service.Calls(zimem::Op::GetStockKey); }
 };
 
 TEST_F(PoolRegistryTest, SharesOneStockKeyPerSymbol) {

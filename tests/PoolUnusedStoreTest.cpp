@@ -23,8 +23,6 @@ protected:
             ASSERT_TRUE(pool.DelPoolStockKey(symbol)) << symbol;
         }
     }
-
-    long Binds() const { return service.Calls(zimem::Op::GetStockKey); }
 };
 
 TEST_F(PoolUnusedStoreTest, KeepsNewestFirstAndTrimsPastMaximum) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/PoolInspector.h"
-#include "tests/ServiceTest.h"
+#include "tests/PoolTest.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -19,8 +19,9 @@ using zimem::Op;
 
 namespace {
 
-class PoolWalkOrderTest : public ServiceTest {
+class PoolWalkOrderTest : public PoolTest {
 protected:
+    void AddMarket() override {} // each case makes its own
     // `count` symbols "S000".., all with the second text "Same" and attribute field 112 at
     // 7, and their identifiers in a shuffled order.
     std::vector<std::string> AddMarket(int count) {

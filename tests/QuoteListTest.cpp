@@ -10,7 +10,7 @@
 
 #include "proxy/ProxyRecord.h"
 #include "tests/PoolInspector.h"
-#include "tests/ServiceTest.h"
+#include "tests/PoolTest.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -50,10 +50,9 @@ std::string Join(const std::vector<std::string>& tokens) {
     return list;
 }
 
-class QuoteListTest : public ServiceTest {
+class QuoteListTest : public PoolTest {
 protected:
-    void SetUp() override {
-        zqproxy::Reset();
+    void AddMarket() override {
         for (const char* id : {"A", "B", "C", "D", "E", "AB", "a"})
             service.AddSymbol(id, std::string("Name ") + id);
     }

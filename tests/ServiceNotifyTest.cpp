@@ -9,7 +9,7 @@
 
 #include "tests/HighBlock.h"
 #include "tests/PoolInspector.h"
-#include "tests/ServiceTest.h"
+#include "tests/PoolTest.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -59,9 +59,9 @@ LONG_PTR Address(const Bytes& bytes) {
     return reinterpret_cast<LONG_PTR>(bytes.data());
 }
 
-class ServiceNotifyTest : public ServiceTest {
+class ServiceNotifyTest : public PoolTest {
 protected:
-    void SetUp() override {
+    void AddMarket() override {
         const struct {
             const char* id;
             std::int16_t attr112;
