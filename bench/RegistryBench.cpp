@@ -8,9 +8,13 @@
 // Lookups are of symbols drawn at random over the registered ones, as windows open over a
 // whole market ("random"), or of one symbol over and over ("hot"); misses are drawn over the
 // unregistered symbols, which lie all over the key space ("spread").
+//
+// The lookup baselines run over each map the build has: std::unordered_map ("base", the
+// targets' reference) and the open-addressing maps ("absl", "boost"), the best known lookup.
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
 
 #include <benchmark/benchmark.h>
@@ -65,14 +69,14 @@ void RegistryGetLib(benchmark::State& state, Draw draw) {
         benchmark::DoNotOptimize(pool.GetPoolStockKey(symbols.Library(at++)));
 }
 
-void RegistryGetBase(benchmark::State& state, Draw draw) {
+template <class Map> void RegistryGetBase(benchmark::State& state, Draw draw) {
     CRegistryMarket& market = Market(state);
-    const CRegistryMarket::BaseMap& registry = market.Baseline();
+    const Map& registry = market.Registry<Map>();
     const CSymbolSequence& symbols = Sequence(market, draw);
     std::size_t at = 0;
     CBenchMeter meter(state, market.Service(), 1);
     for (auto _ : state) {
-        CRegistryMarket::BaseMap::const_iterator found = registry.find(symbols.Baseline(at++));
+        const typename Map::const_iterator found = registry.find(symbols.Baseline(at++));
         benchmark::DoNotOptimize(found == registry.end() ? nullptr : found->second.pKey);
     }
 }
@@ -92,20 +96,20 @@ void RegistryHitLib(benchmark::State& state) {
     }
 }
 
-void RegistryHitBase(benchmark::State& state) {
+template <class Map> void RegistryHitBase(benchmark::State& state) {
     CRegistryMarket& market = Market(state);
-    CRegistryMarket::BaseMap& registry = market.Baseline();
+    Map& registry = market.Registry<Map>();
     const CSymbolSequence& symbols = Sequence(market, Draw::Random);
     std::size_t at = 0;
     CBenchMeter meter(state, market.Service(), 1);
     for (auto _ : state) {
         const std::string_view symbol = symbols.Baseline(at++);
-        CRegistryMarket::BaseMap::iterator found = registry.find(symbol);
+        const typename Map::iterator found = registry.find(symbol);
         if (found != registry.end()) {
             found->second.pQuote->Update(kQuoteUpdateMode);
             ++found->second.nUses;
         }
-        CRegistryMarket::BaseMap::iterator again = registry.find(symbol);
+        const typename Map::iterator again = registry.find(symbol);
         if (again != registry.end())
             --again->second.nUses;
         benchmark::DoNotOptimize(again);
@@ -130,9 +134,9 @@ void RegistryMissLib(benchmark::State& state) {
     }
 }
 
-void BaseAdd(CRegistryMarket::BaseMap& registry, VUZorodir::IVUZorodir& service,
-             std::string_view symbol) {
-    CRegistryMarket::BaseMap::iterator found = registry.find(symbol);
+template <class Map>
+void BaseAdd(Map& registry, VUZorodir::IVUZorodir& service, std::string_view symbol) {
+    const typename Map::iterator found = registry.find(symbol);
     if (found != registry.end()) {
         found->second.pQuote->Update(kQuoteUpdateMode);
         ++found->second.nUses;
@@ -146,8 +150,8 @@ void BaseAdd(CRegistryMarket::BaseMap& registry, VUZorodir::IVUZorodir& service,
     registry.emplace(symbol, CRegistryMarket::BaseEntry{1, key, quote});
 }
 
-void BaseDel(CRegistryMarket::BaseMap& registry, std::string_view symbol) {
-    CRegistryMarket::BaseMap::iterator found = registry.find(symbol);
+template <class Map> void BaseDel(Map& registry, std::string_view symbol) {
+    const typename Map::iterator found = registry.find(symbol);
     if (found == registry.end() || --found->second.nUses > 0)
         return;
     const CRegistryMarket::BaseEntry entry = found->second;
@@ -158,9 +162,9 @@ void BaseDel(CRegistryMarket::BaseMap& registry, std::string_view symbol) {
         entry.pKey->Release();
 }
 
-void RegistryMissBase(benchmark::State& state) {
+template <class Map> void RegistryMissBase(benchmark::State& state) {
     CRegistryMarket& market = Market(state);
-    CRegistryMarket::BaseMap& registry = market.Baseline();
+    Map& registry = market.Registry<Map>();
     const CSymbolSequence& symbols = Sequence(market, Draw::Miss);
     std::size_t at = 0;
     CBenchMeter meter(state, market.Service(), 1);
@@ -232,21 +236,39 @@ void AtSearchSizes(benchmark::internal::Benchmark* benchmark) {
         benchmark->Arg(size);
 }
 
+// The lookup baselines over the map of type Map, named "<row>/<side>/<draw>".
+template <class Map> bool RegisterBaselines(const std::string& side) {
+    benchmark::RegisterBenchmark(("registry_get/" + side + "/random").c_str(), RegistryGetBase<Map>,
+                                 Draw::Random)
+        ->Apply(AtEverySize);
+    benchmark::RegisterBenchmark(("registry_get/" + side + "/hot").c_str(), RegistryGetBase<Map>,
+                                 Draw::Hot)
+        ->Apply(AtEverySize);
+    benchmark::RegisterBenchmark(("registry_hit/" + side + "/random").c_str(), RegistryHitBase<Map>)
+        ->Apply(AtEverySize);
+    benchmark::RegisterBenchmark(("registry_miss/" + side + "/spread").c_str(),
+                                 RegistryMissBase<Map>)
+        ->Apply(AtEverySize);
+    return true;
+}
+
+[[maybe_unused]] const bool kBaselines =
+    RegisterBaselines<CRegistryMarket::BaseMap>("base")
+#if defined(ZI_BENCH_ABSL)
+    && RegisterBaselines<zibench::AbslMap<CRegistryMarket::BaseEntry>>("absl")
+#endif
+#if defined(ZI_BENCH_BOOST_FLAT)
+    && RegisterBaselines<zibench::BoostMap<CRegistryMarket::BaseEntry>>("boost")
+#endif
+    ;
+
 } // namespace
 
 BENCHMARK_CAPTURE(RegistryGetLib, random, Draw::Random)
     ->Name("registry_get/lib/random")
     ->Apply(AtEverySize);
-BENCHMARK_CAPTURE(RegistryGetBase, random, Draw::Random)
-    ->Name("registry_get/base/random")
-    ->Apply(AtEverySize);
 BENCHMARK_CAPTURE(RegistryGetLib, hot, Draw::Hot)->Name("registry_get/lib/hot")->Apply(AtEverySize);
-BENCHMARK_CAPTURE(RegistryGetBase, hot, Draw::Hot)
-    ->Name("registry_get/base/hot")
-    ->Apply(AtEverySize);
 BENCHMARK(RegistryHitLib)->Name("registry_hit/lib/random")->Apply(AtEverySize);
-BENCHMARK(RegistryHitBase)->Name("registry_hit/base/random")->Apply(AtEverySize);
 BENCHMARK(RegistryMissLib)->Name("registry_miss/lib/spread")->Apply(AtEverySize);
-BENCHMARK(RegistryMissBase)->Name("registry_miss/base/spread")->Apply(AtEverySize);
 BENCHMARK(SearchLib)->Name("search/lib")->Apply(AtSearchSizes);
 BENCHMARK(SearchBase)->Name("search/base")->Apply(AtSearchSizes);

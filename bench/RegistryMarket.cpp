@@ -29,7 +29,11 @@ CRegistryMarket::CRegistryMarket(int registered, bool withBaseline) : m_nRegiste
     m_pool.Init(&m_service);
     m_vecTexts.reserve(static_cast<std::size_t>(registered));
     if (withBaseline)
-        m_mapBaseline.reserve(static_cast<std::size_t>(registered));
+        std::apply(
+            [registered](auto&... maps) {
+                (maps.reserve(static_cast<std::size_t>(registered)), ...);
+            },
+            m_tupRegistries);
     for (int i = 0; i < registered; ++i) {
         m_vecTexts.push_back(SymbolText(i));
         const std::string& id = m_vecTexts.back();
@@ -40,7 +44,8 @@ CRegistryMarket::CRegistryMarket(int registered, bool withBaseline) : m_nRegiste
         VUZorodir::ISymbolQuote* quote = key && key->RequestQuote() ? key->GetQuote() : nullptr;
         zibench::Check(quote != nullptr && quote->Update(1) != 0,
                        "binding the baseline's key and quote");
-        m_mapBaseline.emplace(id, BaseEntry{1, key, quote});
+        const BaseEntry entry{1, key, quote};
+        std::apply([&](auto&... maps) { (maps.emplace(id, entry), ...); }, m_tupRegistries);
     }
     if (!withBaseline)
         return;
@@ -50,7 +55,7 @@ CRegistryMarket::CRegistryMarket(int registered, bool withBaseline) : m_nRegiste
     std::sort(ordered.begin(), ordered.end(),
               [](const std::string* a, const std::string* b) { return *a < *b; });
     for (const std::string* text : ordered)
-        m_vecOrdered.push_back(m_mapBaseline.at(*text).pKey);
+        m_vecOrdered.push_back(Baseline().at(*text).pKey);
 }
 
 CRegistryMarket::CRegistryMarket(const std::vector<std::string>& symbols)
@@ -63,13 +68,13 @@ CRegistryMarket::CRegistryMarket(const std::vector<std::string>& symbols)
 }
 
 CRegistryMarket::~CRegistryMarket() {
-    for (const auto& entry : m_mapBaseline) {
+    for (const auto& entry : Baseline()) {
         if (entry.second.pQuote)
             entry.second.pQuote->Release();
         if (entry.second.pKey)
             entry.second.pKey->Release();
     }
-    m_mapBaseline.clear();
+    std::apply([](auto&... maps) { (maps.clear(), ...); }, m_tupRegistries);
     m_pool.ClearPoolStockKey();
     zibench::CheckBalanced(m_service, "registry market");
 }

@@ -6,20 +6,50 @@
 // The baseline's registry is a hash map from symbol text to a use count and the key and quote
 // that the baseline took from the service itself, so that both sides make their calls on
 // objects of their own. It is the lean form of a lookup by symbol: no order is needed, so one
-// hash and one compare find an entry, where an ordered map walks log n nodes.
+// hash and one compare find an entry, where an ordered map walks log n nodes. The same
+// registry is also kept in the fastest open-addressing maps known, where the build has them
+// (zibench::AbslMap, zibench::BoostMap): further baselines, the best lookup a host could
+// write.
 //
-// Owns the service, the pool, the symbol texts the baseline's map points into, and the
-// baseline's references; the destructor gives the baseline's references back, empties the
-// pool and checks that the service's ledger is balanced.
+// Owns the service, the pool, the symbol texts the baselines' maps point into, and the
+// baseline's references (BaseMap's: the other maps borrow them); the destructor gives them
+// back, empties the pool and checks that the service's ledger is balanced.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
+#if defined(ZI_BENCH_ABSL)
+#include <absl/container/flat_hash_map.h>
+#endif
+#if defined(ZI_BENCH_BOOST_FLAT)
+#include <boost/unordered/unordered_flat_map.hpp>
+#endif
+
 #include "memservice/MemService.h"
 #include "pool/StockkeyPoolMgr2.h"
+
+namespace zibench {
+
+// The open-addressing maps from symbol text that the build has, each in a tuple of one map
+// (or of none, without it).
+#if defined(ZI_BENCH_ABSL)
+template <class Entry> using AbslMap = absl::flat_hash_map<std::string_view, Entry>;
+template <class Entry> using AbslMaps = std::tuple<AbslMap<Entry>>;
+#else
+template <class Entry> using AbslMaps = std::tuple<>;
+#endif
+#if defined(ZI_BENCH_BOOST_FLAT)
+template <class Entry> using BoostMap = boost::unordered_flat_map<std::string_view, Entry>;
+template <class Entry> using BoostMaps = std::tuple<BoostMap<Entry>>;
+#else
+template <class Entry> using BoostMaps = std::tuple<>;
+#endif
+
+} // namespace zibench
 
 class CRegistryMarket {
 public:
@@ -30,6 +60,8 @@ public:
     };
     // Keyed by views of texts that the market keeps for its whole life.
     typedef std::unordered_map<std::string_view, BaseEntry> BaseMap;
+    typedef decltype(std::tuple_cat(std::tuple<BaseMap>(), zibench::AbslMaps<BaseEntry>(),
+                                    zibench::BoostMaps<BaseEntry>())) Registries;
 
     // `registered` symbols named as SymbolText gives, each with one use in the pool (and in
     // the baseline's registry when `withBaseline`), and `registered / 8` unregistered ones
@@ -62,7 +94,9 @@ public:
     const std::string& MissTextAt(int index) const { return m_vecMissTexts[index]; }
     zimem::CMemService& Service() { return m_service; }
     CStockkeyPoolMgr2& Pool() { return m_pool; }
-    BaseMap& Baseline() { return m_mapBaseline; }
+    BaseMap& Baseline() { return std::get<BaseMap>(m_tupRegistries); }
+    // The baseline's registry in the map of type Map, one of Registries.
+    template <class Map> Map& Registry() { return std::get<Map>(m_tupRegistries); }
     // The baseline's keys in symbol order, for a search that answers as the pool does.
     const std::vector<VUZorodir::IStockKey*>& OrderedKeys() const { return m_vecOrdered; }
 
@@ -72,6 +106,6 @@ private:
     std::vector<std::string> m_vecMissTexts;
     zimem::CMemService m_service;
     CStockkeyPoolMgr2 m_pool;
-    BaseMap m_mapBaseline;
+    Registries m_tupRegistries; // empty unless asked for
     std::vector<VUZorodir::IStockKey*> m_vecOrdered;
 };
