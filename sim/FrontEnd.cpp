@@ -205,7 +205,7 @@ void CFrontEnd::Deliver(int second) {
 }
 
 template <typename Visit> void CFrontEnd::ForEachRegistered(Visit visit) {
-    for (int symbol : m_pool.Model().Registry()) {
+    for (int symbol : m_pool.Books().Registry()) {
         CStockKey2* stockKey = m_pool.Get(symbol);
         if (stockKey)
             visit(*stockKey);

@@ -25,7 +25,7 @@ const std::size_t kNotesKept = 20;
 CPoolClient::CPoolClient(zimem::CMemService& service, CMarket& market, int maxUnused,
                          COpCounts& counts)
     : m_service(service), m_market(market), m_counts(counts),
-      m_pPool(new CStockkeyPoolMgr2(maxUnused)), m_model(market.Count(), maxUnused),
+      m_pPool(new CStockkeyPoolMgr2(maxUnused)), m_books(market.Count(), maxUnused),
       m_nServiceBaseline(service.Calls(zimem::Op::GetStockKey)), m_nRequested(0), m_nBound(0),
       m_nReused(0), m_nPeakAlive(0), m_nDisagreements(0), m_dAddSeconds(0.0) {
     m_pPool->Init(&m_service);
@@ -44,7 +44,7 @@ bool CPoolClient::Open(int symbol, bool keep) {
     m_dAddSeconds += stopwatch.Seconds();
     m_counts.Count(SimOp::AddPoolStockKey, added);
     if (added)
-        Note(expectation, m_model.Add(symbol, keep));
+        Note(expectation, m_books.Add(symbol, keep));
     else
         Disagree(fmt::format("AddPoolStockKey({}) refused", m_market.Id(symbol).GetString()));
     Settle(expectation, "AddPoolStockKey");
@@ -55,7 +55,7 @@ void CPoolClient::Close(int symbol) {
     Expectation expectation = Expect();
     const bool given = m_pPool->DelPoolStockKey(m_market.Id(symbol));
     m_counts.Count(SimOp::DelPoolStockKey, given);
-    m_model.Del(symbol);
+    m_books.Del(symbol);
     Settle(expectation, "DelPoolStockKey");
 }
 
@@ -68,7 +68,7 @@ CStockKey2* CPoolClient::Get(int symbol) {
 void CPoolClient::Search(int symbol) {
     CStockKey2* found = m_pPool->Search(m_market.Text2(symbol));
     m_counts.Count(SimOp::Search, found != nullptr);
-    CStockKey2* expected = m_model.Registered(symbol) ? Get(symbol) : nullptr;
+    CStockKey2* expected = m_books.Registered(symbol) ? Get(symbol) : nullptr;
     if (found != expected)
         Disagree(fmt::format("Search({}) found {} stock key", m_market.Text2(symbol).GetString(),
                              found ? "another" : "no"));
@@ -78,7 +78,7 @@ void CPoolClient::Reclaim() {
     Expectation expectation = Expect();
     m_pPool->ReclaimPoolStockKey();
     m_counts.Count(SimOp::ReclaimPoolStockKey);
-    m_model.Reclaim();
+    m_books.Reclaim();
     Settle(expectation, "ReclaimPoolStockKey");
 }
 
@@ -91,7 +91,7 @@ unsigned long CPoolClient::AddList(const std::vector<int>& symbols) {
     const unsigned long number = m_pPool->AddQuoteListWithData(ListText(symbols), true, true);
     m_counts.Count(SimOp::AddQuoteListWithData, number != 0);
     for (int symbol : symbols)
-        Note(expectation, m_model.Add(symbol, false));
+        Note(expectation, m_books.Add(symbol, false));
     Settle(expectation, "AddQuoteListWithData");
     return number;
 }
@@ -108,16 +108,16 @@ bool CPoolClient::UpdateList(unsigned long number, const std::vector<int>& befor
         const std::set<int> is(after.begin(), after.end());
         for (int symbol : after) {
             if (!was.count(symbol))
-                Note(expectation, m_model.Add(symbol, false));
+                Note(expectation, m_books.Add(symbol, false));
         }
         for (int symbol : before) {
             if (!is.count(symbol))
-                m_model.Del(symbol);
+                m_books.Del(symbol);
         }
         // Symbols of the list whose entries left the registry meanwhile come back.
         for (int symbol : after) {
-            if (!m_model.Registered(symbol))
-                Note(expectation, m_model.Add(symbol, false));
+            if (!m_books.Registered(symbol))
+                Note(expectation, m_books.Add(symbol, false));
         }
     }
     Settle(expectation, "UpdateQuoteListWithData");
@@ -129,7 +129,7 @@ bool CPoolClient::RemoveList(unsigned long number, const std::vector<int>& symbo
     const bool removed = m_pPool->RemoveQuoteListWithData(number);
     m_counts.Count(SimOp::RemoveQuoteListWithData, removed);
     for (int symbol : symbols)
-        m_model.Del(symbol);
+        m_books.Del(symbol);
     if (!removed)
         Disagree(fmt::format("RemoveQuoteListWithData({}) refused", number));
     Settle(expectation, "RemoveQuoteListWithData");
@@ -143,9 +143,9 @@ std::vector<int> CPoolClient::RenewGroup(std::int16_t value) {
     const long handled = Notify(VUZorodir::kRenewByAttribute, zimem::RenewByAttributePayload(value),
                                 SimOp::DoZQSDataNotify1);
     std::vector<int> renewed;
-    for (int symbol : m_model.Registry()) {
+    for (int symbol : m_books.Registry()) {
         if (m_market.Group(symbol) == value) {
-            Note(expectation, m_model.Renew(symbol));
+            Note(expectation, m_books.Renew(symbol));
             renewed.push_back(symbol);
         }
     }
@@ -164,8 +164,8 @@ std::vector<int> CPoolClient::RenewListed(const std::vector<std::string>& texts,
     const bool taken =
         !texts.empty() && texts.size() <= static_cast<std::size_t>(VUZorodir::kListedMaxRecords);
     for (std::size_t i = 0; taken && i < named.size(); ++i) {
-        if (named[i] >= 0 && m_model.Registered(named[i])) {
-            Note(expectation, m_model.Renew(named[i]));
+        if (named[i] >= 0 && m_books.Registered(named[i])) {
+            Note(expectation, m_books.Renew(named[i]));
             renewed.push_back(named[i]);
         }
     }
@@ -188,14 +188,14 @@ long CPoolClient::Notify(unsigned int message, std::vector<unsigned char> payloa
 
 void CPoolClient::Audit() {
     // The symbols nobody touched since the last audit were compared then.
-    std::vector<int> symbols = m_model.Registry();
+    std::vector<int> symbols = m_books.Registry();
     symbols.insert(symbols.end(), m_vecLeft.begin(), m_vecLeft.end());
     std::sort(symbols.begin(), symbols.end());
     symbols.erase(std::unique(symbols.begin(), symbols.end()), symbols.end());
     m_vecLeft.clear();
     for (int symbol : symbols) {
         CStockKey2* stockKey = Get(symbol);
-        if ((stockKey != nullptr) != m_model.Registered(symbol)) {
+        if ((stockKey != nullptr) != m_books.Registered(symbol)) {
             Disagree(fmt::format("{} is {}registered", m_market.Id(symbol).GetString(),
                                  stockKey ? "" : "not "));
             continue;
@@ -204,9 +204,9 @@ void CPoolClient::Audit() {
             continue;
         const long uses = m_pPool->UseCount(stockKey);
         m_counts.Count(SimOp::UseCount);
-        if (uses != m_model.UseCount(symbol))
+        if (uses != m_books.UseCount(symbol))
             Disagree(fmt::format("{} has {} use(s), expected {}", m_market.Id(symbol).GetString(),
-                                 Grouped(uses), Grouped(m_model.UseCount(symbol))));
+                                 Grouped(uses), Grouped(m_books.UseCount(symbol))));
     }
     const long counted = m_service.Calls(zimem::Op::GetStockKey) - m_nServiceBaseline;
     if (counted != m_nBound)
@@ -239,9 +239,9 @@ void CPoolClient::Note(Expectation& expectation, Supply supply) const {
 }
 
 void CPoolClient::Settle(const Expectation& expectation, const char* call) {
-    for (int symbol : m_model.TakeLeft()) {
+    for (int symbol : m_books.TakeLeft()) {
         m_vecLeft.push_back(symbol);
-        if (!m_model.Registered(symbol))
+        if (!m_books.Registered(symbol))
             m_market.Unwatch(symbol);
     }
     const long binds = m_service.Calls(zimem::Op::GetStockKey) - expectation.nBefore;
@@ -252,8 +252,8 @@ void CPoolClient::Settle(const Expectation& expectation, const char* call) {
     m_nRequested += expectation.nRequested;
     m_nBound += binds;
     m_nReused += expectation.nRequested - binds;
-    if (m_model.Alive() > m_nPeakAlive)
-        m_nPeakAlive = m_model.Alive();
+    if (m_books.Alive() > m_nPeakAlive)
+        m_nPeakAlive = m_books.Alive();
 }
 
 CString CPoolClient::ListText(const std::vector<int>& symbols) const {

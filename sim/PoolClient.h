@@ -1,5 +1,5 @@
 // CPoolClient: the simulated host's hold on the pool manager. Every pool call of the front
-// end goes through it, so that it can count the call, move its own books (CPoolModel) in
+// end goes through it, so that it can count the call, move its own books (CPoolBooks) in
 // step, and weigh each call's GetStockKey calls on the service against what the books say
 // the call requested and could take back from the unused store.
 //
@@ -17,7 +17,7 @@
 
 #include "platform/String.h"
 #include "sim/OpCounts.h"
-#include "sim/PoolModel.h"
+#include "sim/PoolBooks.h"
 
 class CStockKey2;
 class CStockkeyPoolMgr2;
@@ -76,7 +76,7 @@ public:
     const std::vector<std::string>& DisagreementNotes() const { return m_vecNotes; }
     const CStockkeyPoolMgr2& Pool() const { return *m_pPool; }
     bool HasPool() const { return m_pPool != nullptr; }
-    const CPoolModel& Model() const { return m_model; }
+    const CPoolBooks& Books() const { return m_books; }
 
 private:
     // What the books expect of one pool call.
@@ -96,7 +96,7 @@ private:
     CMarket& m_market;
     COpCounts& m_counts;
     std::unique_ptr<CStockkeyPoolMgr2> m_pPool;
-    CPoolModel m_model;
+    CPoolBooks m_books;
     long m_nServiceBaseline; // GetStockKey calls the service had counted before
     long m_nRequested;
     long m_nBound;

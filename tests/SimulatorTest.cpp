@@ -59,7 +59,7 @@ class SimulatorTest : public ServiceTest, public ::testing::WithParamInterface<i
 TEST_P(SimulatorTest, BooksMatchThePoolAndTheReportMatchesTheService) {
     zisim::CSimulator simulator(service, SmallSession(GetParam()));
     simulator.Start();
-    const zisim::CPoolModel& model = simulator.Pool().Model();
+    const zisim::CPoolBooks& books = simulator.Pool().Books();
     const zisim::CMarket& market = simulator.Market();
     int compared = 0;
     while (simulator.Step()) {
@@ -67,14 +67,14 @@ TEST_P(SimulatorTest, BooksMatchThePoolAndTheReportMatchesTheService) {
             continue;
         SCOPED_TRACE("second " + std::to_string(simulator.Second()));
         CPoolInspector pool(simulator.Pool().Pool());
-        const std::vector<int> registry = model.Registry();
+        const std::vector<int> registry = books.Registry();
         ASSERT_EQ(pool.Symbols(), Ids(market, registry));
         for (int symbol : registry) {
             const std::string id = market.Id(symbol).GetString();
-            ASSERT_EQ(pool.UseCountOf(id), model.UseCount(symbol)) << id;
-            ASSERT_EQ(pool.KeepOf(id), model.Keep(symbol)) << id;
+            ASSERT_EQ(pool.UseCountOf(id), books.UseCount(symbol)) << id;
+            ASSERT_EQ(pool.KeepOf(id), books.Keep(symbol)) << id;
         }
-        ASSERT_EQ(pool.UnusedIds(), Ids(market, model.Store()));
+        ASSERT_EQ(pool.UnusedIds(), Ids(market, books.Store()));
         ++compared;
     }
     EXPECT_GT(compared, 10);
