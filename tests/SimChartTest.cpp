@@ -14,13 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/NumberFormat.h"
-#include "sim/ProgressBar.h"
-#include "sim/Report.h"
-#include "sim/RunEstimate.h"
-#include "sim/Sweep.h"
-#include "sim/SweepChart.h"
-#include "sim/TextLayout.h"
+#include "sim/report/ProgressBar.h"
+#include "sim/report/ReportOutput.h"
+#include "sim/report/RunEstimate.h"
+#include "sim/report/Sweep.h"
+#include "sim/report/SweepChart.h"
+#include "sim/report/TextLayout.h"
+#include "sim/session/NumberFormat.h"
 
 namespace {
 
@@ -387,10 +387,11 @@ TEST(SimChartTest, NumbersAreGroupedByThousands) {
     report.options.nLists = 10000;
     report.options.nListSize = 1000;
     report.options.nMaxUnused = 100000;
-    EXPECT_NE(report.Text().find("10,000 watchlists of 1,000, churn 12,500/s"), std::string::npos)
-        << report.Text();
-    EXPECT_NE(report.Text().find("unused store maximum 100,000\n"), std::string::npos)
-        << report.Text();
+    EXPECT_NE(zisim::ReportText(report).find("10,000 watchlists of 1,000, churn 12,500/s"),
+              std::string::npos)
+        << zisim::ReportText(report);
+    EXPECT_NE(zisim::ReportText(report).find("unused store maximum 100,000\n"), std::string::npos)
+        << zisim::ReportText(report);
     EXPECT_EQ(zisim::CSweep::MaximumLabel(100000), "100,000");
 }
 
@@ -398,16 +399,16 @@ TEST(SimChartTest, ReportsFitTheTerminalAndStayPlainOffOne) {
     zisim::SimReport report;
     report.options.nMinutes = 1;
     report.nWindowOpens = 0;
-    const std::string plain = report.Text();
+    const std::string plain = zisim::ReportText(report);
     EXPECT_NE(plain.find(" 1 simulated minute, "), std::string::npos);
     EXPECT_NE(plain.find("no window opens"), std::string::npos);
     EXPECT_EQ(plain.find("per 1,000 window opens"), std::string::npos);
     // With room enough, the plain layout.
-    EXPECT_EQ(report.Text(1000), plain);
+    EXPECT_EQ(zisim::ReportText(report, 1000), plain);
 
     for (int width : {60, 80, 100}) {
         SCOPED_TRACE(width);
-        const std::string fitted = report.Text(width);
+        const std::string fitted = zisim::ReportText(report, width);
         std::istringstream lines(fitted);
         for (std::string line; std::getline(lines, line);)
             EXPECT_LE(zisim::TextColumns(line), width) << line;

@@ -8,11 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sim/Market.h"
-#include "sim/RunEstimate.h"
-#include "sim/Simulator.h"
-#include "sim/Sweep.h"
-#include "sim/SweepChart.h"
+#include "sim/report/ReportOutput.h"
+#include "sim/report/RunEstimate.h"
+#include "sim/report/Sweep.h"
+#include "sim/report/SweepChart.h"
+#include "sim/session/Market.h"
+#include "sim/session/Simulator.h"
 #include "tests/PoolInspector.h"
 #include "tests/ServiceTest.h"
 
@@ -45,7 +46,7 @@ std::vector<std::string> Ids(const zisim::CMarket& market, const std::vector<int
 
 // The report without the figures that depend on the machine's speed.
 nlohmann::ordered_json Timeless(const zisim::SimReport& report) {
-    nlohmann::ordered_json json = report.Json();
+    nlohmann::ordered_json json = zisim::ReportJson(report);
     for (const char* key : {"setup_seconds", "wall_seconds", "memory", "library_time"})
         json.erase(key);
     json["tick_records"].erase("applied_per_second");
@@ -80,8 +81,8 @@ TEST_P(SimulatorTest, BooksMatchThePoolAndTheReportMatchesTheService) {
     EXPECT_GT(compared, 10);
 
     const zisim::SimReport report = simulator.Finish();
-    EXPECT_TRUE(report.Passed()) << report.Text();
-    EXPECT_EQ(report.nDisagreements, 0) << report.Text();
+    EXPECT_TRUE(report.Passed()) << zisim::ReportText(report);
+    EXPECT_EQ(report.nDisagreements, 0) << zisim::ReportText(report);
     EXPECT_EQ(report.nBound, service.Calls(zimem::Op::GetStockKey));
     EXPECT_EQ(report.nServiceBinds, service.Calls(zimem::Op::GetStockKey));
     EXPECT_EQ(report.nBound + report.nReused, report.nRequested);
@@ -104,7 +105,7 @@ TEST_P(SimulatorTest, BooksMatchThePoolAndTheReportMatchesTheService) {
     EXPECT_LE(report.nRecordsApplied, report.nRecordsSent);
     EXPECT_LE(report.nRecordsSent, report.nMarketRecords);
 
-    const nlohmann::ordered_json json = report.Json();
+    const nlohmann::ordered_json json = zisim::ReportJson(report);
     EXPECT_EQ(json["stock_keys"]["bound"], report.nBound);
     EXPECT_EQ(json["after_teardown"]["references_outstanding"], 0);
     EXPECT_EQ(json["passed"], true);
@@ -136,7 +137,7 @@ TEST_F(SimulatorRunTest, SameSeedGivesTheSameSessionAndAnotherSeedAnother) {
     zimem::CMemService elsewhere;
     zisim::CSimulator third(elsewhere, other);
     const zisim::SimReport c = third.Run();
-    EXPECT_TRUE(c.Passed()) << c.Text();
+    EXPECT_TRUE(c.Passed()) << zisim::ReportText(c);
     EXPECT_NE(Timeless(a)["operations"], Timeless(c)["operations"]);
 }
 
@@ -150,8 +151,8 @@ TEST_F(SimulatorRunTest, AReferenceHeldPastTheTearDownFailsTheReport) {
     const zisim::SimReport report = simulator.Finish();
     EXPECT_EQ(report.nOutstandingAfter, 1);
     EXPECT_FALSE(report.Passed());
-    EXPECT_EQ(report.Json()["passed"], false);
-    EXPECT_NE(report.Text().find("FAIL"), std::string::npos);
+    EXPECT_EQ(zisim::ReportJson(report)["passed"], false);
+    EXPECT_NE(zisim::ReportText(report).find("FAIL"), std::string::npos);
     held->Release();
 }
 
@@ -166,7 +167,8 @@ TEST(SimulatorSweepTest, MaximaChangeOnlyHowStockKeysAreSupplied) {
         EXPECT_EQ(runs[i].options.nMaxUnused, maxima[i]);
         EXPECT_EQ(runs[i].nWindowOpens, runs[0].nWindowOpens);
         EXPECT_EQ(runs[i].nRequested, runs[0].nRequested);
-        EXPECT_EQ(runs[i].Json()["operations"], runs[0].Json()["operations"]);
+        EXPECT_EQ(zisim::ReportJson(runs[i])["operations"],
+                  zisim::ReportJson(runs[0])["operations"]);
         EXPECT_EQ(runs[i].nBound + runs[i].nReused, runs[i].nRequested);
         if (i > 0) {
             EXPECT_LE(runs[i].nBound, runs[i - 1].nBound);

@@ -1,0 +1,151 @@
+#include "sim/session/Simulator.h"
+
+#include "memservice/MemService.h"
+#include "proxy/ProxyRecord.h"
+#include "sim/session/HeapAccounts.h"
+
+namespace zisim {
+
+namespace {
+
+// The timetable, in simulated seconds.
+const int kListRepaintEvery = 2;
+const int kHistoryChangeEvery = 5;
+const int kListEditEvery = 10;
+const int kListedMessageEvery = 30;
+const int kMinute = 60;
+const int kListReplaceEvery = 600;
+const int kGroupMessageEvery = 900;
+
+bool Due(int second, int every, int offset = 0) {
+    return every > 0 && second % every == (every - 1 + offset) % every;
+}
+
+} // namespace
+
+CSimulator::CSimulator(zimem::CMemService& service, const SimOptions& options)
+    : m_service(service), m_options(options), m_created(StartSetUp()), m_dSetupSeconds(0.0),
+      m_market(service, options), m_pool(service, m_market, options.nMaxUnused, m_counts),
+      m_frontEnd(m_pool, m_market, m_format, m_counts, options), m_nSecond(0),
+      m_nSeconds(options.nMinutes > 0 ? options.nMinutes * kMinute : 0), m_bStarted(false),
+      m_bFinished(false) {
+    m_dSetupSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_created).count();
+}
+
+std::chrono::steady_clock::time_point CSimulator::StartSetUp() {
+    CHeapAccounts::ResetPeaks();
+    return std::chrono::steady_clock::now();
+}
+
+CSimulator::~CSimulator() = default;
+
+void CSimulator::Start() {
+    if (m_bStarted)
+        return;
+    m_bStarted = true;
+    m_start = std::chrono::steady_clock::now();
+    const CHeapScope scope(HeapAccount::Service);
+    zqproxy::Reset();
+    m_frontEnd.Start();
+}
+
+bool CSimulator::Step() {
+    if (!m_bStarted)
+        Start();
+    if (m_bFinished || m_nSecond >= m_nSeconds)
+        return false;
+    // What the service holds for the library and the market's moves; the library's own
+    // blocks are told apart by the code that asks for them.
+    const CHeapScope scope(HeapAccount::Service);
+    const int second = m_nSecond;
+    const int day = m_options.nDayMinutes * kMinute;
+    if (second > 0 && day > 0 && second % day == 0) {
+        m_market.Sunrise();
+        m_frontEnd.Sunrise();
+    }
+    m_market.Step();
+    m_frontEnd.Deliver(second);
+    m_frontEnd.Churn();
+    m_frontEnd.RepaintWindows(second);
+    if (Due(second, kListRepaintEvery))
+        m_frontEnd.RepaintLists(second - kListRepaintEvery + 1);
+    if (Due(second, kHistoryChangeEvery)) {
+        const int minuteOfDay = (day > 0 ? second % day : second) / kMinute;
+        m_frontEnd.HistoryChange(m_market.DrawHistChange(minuteOfDay));
+    }
+    if (Due(second, kListEditEvery)) {
+        m_frontEnd.EditList();
+        m_frontEnd.SearchSymbol();
+    }
+    if (Due(second, kMinute))
+        m_frontEnd.MinuteData();
+    if (Due(second, kListedMessageEvery))
+        m_frontEnd.ListedMessage();
+    if (Due(second, kListReplaceEvery, kListReplaceEvery / 2))
+        m_frontEnd.ReplaceList();
+    if (Due(second, kGroupMessageEvery, kGroupMessageEvery / 3))
+        m_frontEnd.GroupMessage();
+    if (Due(second, m_options.nReclaimSeconds)) {
+        m_pool.Reclaim();
+        m_pool.Audit();
+    }
+    ++m_nSecond;
+    return true;
+}
+
+SimReport CSimulator::Finish() {
+    SimReport report;
+    report.options = m_options;
+    if (m_bFinished)
+        return report;
+    if (!m_bStarted)
+        Start();
+    m_bFinished = true;
+    const CHeapScope scope(HeapAccount::Service);
+    m_frontEnd.Stop();
+    m_pool.Audit();
+    m_market.CatchUpAll();
+    report.nSimulatedSeconds = m_nSecond;
+    report.nWindowOpens = m_frontEnd.WindowOpens();
+    report.nWindowCloses = m_frontEnd.WindowCloses();
+    report.nTrades = m_market.Trades();
+    report.nMarketRecords = m_market.Records();
+    report.nRecordsSent = m_frontEnd.RecordsSent();
+    report.nRecordsApplied = m_frontEnd.RecordsApplied();
+    report.nRenewals = m_frontEnd.Renewals();
+    report.dOpenSeconds = m_frontEnd.OpenSeconds();
+    report.dTickSeconds = m_frontEnd.TickSeconds();
+    report.nRequested = m_pool.Requested();
+    report.nBound = m_pool.Bound();
+    report.nReused = m_pool.Reused();
+    report.nPeakAlive = m_pool.PeakAlive();
+
+    // Tear-down: the pool manager goes, and with it every stock key it still held.
+    m_pool.Destroy();
+    report.ops = m_counts;
+    report.nServiceBinds = m_service.Calls(zimem::Op::GetStockKey);
+    report.nPeakOutstanding = m_service.PeakOutstanding();
+    report.nAcquisitions = m_service.Acquisitions();
+    report.nOutstandingAfter = m_service.Outstanding();
+    report.vecFaults = m_service.Faults();
+    report.nProxyListsLeft = static_cast<long>(zqproxy::Lists().size());
+    report.nDisagreements = m_pool.Disagreements();
+    report.vecDisagreements = m_pool.DisagreementNotes();
+    report.dWallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    report.dSetupSeconds = m_dSetupSeconds;
+    report.memory = CHeapAccounts::Figures();
+    return report;
+}
+
+SimReport CSimulator::Run(const Progress& progress) {
+    Start();
+    while (Step()) {
+        if (progress)
+            progress(m_nSecond, m_nSeconds);
+    }
+    return Finish();
+}
+
+} // namespace zisim
