@@ -219,11 +219,11 @@ std::vector<zisim::SimReport> MaximaRuns(int count) {
     for (int i = 0; i < count; ++i) {
         zisim::SimReport run;
         run.options.nMaxUnused = i + 1 == count ? -1 : i * 64;
-        run.nWindowOpens = 18300;
-        run.nRequested = 5679;
-        run.nReused = std::min(i, count - 3 > 0 ? count - 3 : i) * 5679 / count;
-        run.nBound = run.nRequested - run.nReused;
-        run.nPeakAlive = 625 + std::min(i, 6) * 180000;
+        run.frontEnd.nWindowOpens = 18300;
+        run.pool.nRequested = 5679;
+        run.pool.nReused = std::min(i, count - 3 > 0 ? count - 3 : i) * 5679 / count;
+        run.pool.nBound = run.pool.nRequested - run.pool.nReused;
+        run.pool.nPeakAlive = 625 + std::min(i, 6) * 180000;
         runs.push_back(run);
     }
     return runs;
@@ -239,10 +239,10 @@ std::vector<zisim::SimReport> SymbolRuns(int count) {
         run.options.nSymbols =
             count == 1 ? 1000
                        : static_cast<int>(std::lround(1000 * std::pow(1000.0, i / (count - 1.0))));
-        run.nWindowOpens = 18300;
-        run.dOpenSeconds = 18300 * 1e-6 * (2.2 + 9.0 * i / count);
-        run.nRecordsSent = 1000000;
-        run.dTickSeconds = 0.054 - 0.04 * i / count;
+        run.frontEnd.nWindowOpens = 18300;
+        run.frontEnd.dOpenSeconds = 18300 * 1e-6 * (2.2 + 9.0 * i / count);
+        run.frontEnd.nRecordsSent = 1000000;
+        run.frontEnd.dTickSeconds = 0.054 - 0.04 * i / count;
         runs.push_back(run);
     }
     return runs;
@@ -296,10 +296,10 @@ TEST(SimChartTest, EveryBarOfAFewMaximaShowsTheShareReused) {
     for (const auto& [maximum, bound] : maxima) {
         zisim::SimReport run;
         run.options.nMaxUnused = maximum;
-        run.nWindowOpens = 18300;
-        run.nRequested = 5679;
-        run.nBound = bound;
-        run.nReused = run.nRequested - bound;
+        run.frontEnd.nWindowOpens = 18300;
+        run.pool.nRequested = 5679;
+        run.pool.nBound = bound;
+        run.pool.nReused = run.pool.nRequested - bound;
         runs.push_back(run);
     }
     const std::string svg = zisim::CSweepChart(runs).Svg();
@@ -325,10 +325,10 @@ TEST(SimChartTest, LabelsOfTheMarketSizeSweepNeverOverlap) {
     for (int symbols : {1000, 10000, 100000, 1000000}) {
         zisim::SimReport run;
         run.options.nSymbols = symbols;
-        run.nWindowOpens = 18300;
-        run.dOpenSeconds = 18300 * 1e-6 * (1.5 + symbols / 100000.0);
-        run.nRecordsSent = 1000000;
-        run.dTickSeconds = 0.03; // the same at every size: labels side by side
+        run.frontEnd.nWindowOpens = 18300;
+        run.frontEnd.dOpenSeconds = 18300 * 1e-6 * (1.5 + symbols / 100000.0);
+        run.frontEnd.nRecordsSent = 1000000;
+        run.frontEnd.dTickSeconds = 0.03; // the same at every size: labels side by side
         runs.push_back(run);
     }
     ExpectNoOverlap(zisim::CSweepChart(runs, zisim::SweepOver::Symbols).Svg());
@@ -342,10 +342,10 @@ TEST(SimChartTest, LabelsOfTheMarketSizeSweepNeverOverlap) {
         zisim::SimReport run;
         run.options.nSymbols = symbols;
         symbols = std::min(symbols * 4, 1000000);
-        run.nWindowOpens = 18300;
-        run.dOpenSeconds = 18300 * 1e-6;
-        run.nRecordsSent = 1000000;
-        run.dTickSeconds = ns * 1e-3;
+        run.frontEnd.nWindowOpens = 18300;
+        run.frontEnd.dOpenSeconds = 18300 * 1e-6;
+        run.frontEnd.nRecordsSent = 1000000;
+        run.frontEnd.dTickSeconds = ns * 1e-3;
         runs.push_back(run);
     }
     ExpectNoOverlap(zisim::CSweepChart(runs, zisim::SweepOver::Symbols).Svg());
@@ -354,7 +354,7 @@ TEST(SimChartTest, LabelsOfTheMarketSizeSweepNeverOverlap) {
     // the line, not below the axis.
     runs = SymbolRuns(20);
     for (zisim::SimReport& run : runs)
-        run.dTickSeconds = 0;
+        run.frontEnd.dTickSeconds = 0;
     ExpectNoOverlap(zisim::CSweepChart(runs, zisim::SweepOver::Symbols).Svg());
 }
 
@@ -398,7 +398,7 @@ TEST(SimChartTest, NumbersAreGroupedByThousands) {
 TEST(SimChartTest, ReportsFitTheTerminalAndStayPlainOffOne) {
     zisim::SimReport report;
     report.options.nMinutes = 1;
-    report.nWindowOpens = 0;
+    report.frontEnd.nWindowOpens = 0;
     const std::string plain = zisim::ReportText(report);
     EXPECT_NE(plain.find(" 1 simulated minute, "), std::string::npos);
     EXPECT_NE(plain.find("no window opens"), std::string::npos);

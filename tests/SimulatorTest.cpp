@@ -82,31 +82,31 @@ TEST_P(SimulatorTest, BooksMatchThePoolAndTheReportMatchesTheService) {
 
     const zisim::SimReport report = simulator.Finish();
     EXPECT_TRUE(report.Passed()) << zisim::ReportText(report);
-    EXPECT_EQ(report.nDisagreements, 0) << zisim::ReportText(report);
-    EXPECT_EQ(report.nBound, service.Calls(zimem::Op::GetStockKey));
-    EXPECT_EQ(report.nServiceBinds, service.Calls(zimem::Op::GetStockKey));
-    EXPECT_EQ(report.nBound + report.nReused, report.nRequested);
-    EXPECT_EQ(report.nPeakOutstanding, service.PeakOutstanding());
-    EXPECT_EQ(report.nOutstandingAfter, 0);
+    EXPECT_EQ(report.pool.nDisagreements, 0) << zisim::ReportText(report);
+    EXPECT_EQ(report.pool.nBound, service.Calls(zimem::Op::GetStockKey));
+    EXPECT_EQ(report.ledger.nServiceBinds, service.Calls(zimem::Op::GetStockKey));
+    EXPECT_EQ(report.pool.nBound + report.pool.nReused, report.pool.nRequested);
+    EXPECT_EQ(report.ledger.nPeakOutstanding, service.PeakOutstanding());
+    EXPECT_EQ(report.ledger.nOutstandingAfter, 0);
     EXPECT_TRUE(service.Balanced()) << service.Report();
     if (GetParam() == 0)
-        EXPECT_EQ(report.nReused, 0);
+        EXPECT_EQ(report.pool.nReused, 0);
     else
-        EXPECT_GT(report.nReused, 0);
+        EXPECT_GT(report.pool.nReused, 0);
 
     // Every window open is one AddPoolStockKey and is given back by one DelPoolStockKey.
-    EXPECT_EQ(report.ops.Calls(zisim::SimOp::AddPoolStockKey), report.nWindowOpens);
-    EXPECT_EQ(report.ops.Calls(zisim::SimOp::DelPoolStockKey), report.nWindowCloses);
-    EXPECT_EQ(report.nWindowOpens, report.nWindowCloses);
-    EXPECT_GT(report.nRenewals, 0);
+    EXPECT_EQ(report.ops.Calls(zisim::SimOp::AddPoolStockKey), report.frontEnd.nWindowOpens);
+    EXPECT_EQ(report.ops.Calls(zisim::SimOp::DelPoolStockKey), report.frontEnd.nWindowCloses);
+    EXPECT_EQ(report.frontEnd.nWindowOpens, report.frontEnd.nWindowCloses);
+    EXPECT_GT(report.frontEnd.nRenewals, 0);
     EXPECT_GT(report.ops.Calls(zisim::SimOp::OnSymbolSunriseNotify), 0);
     EXPECT_GT(report.ops.Calls(zisim::SimOp::RemoveQuoteListWithData), SmallSession(0).nLists);
-    EXPECT_GT(report.nRecordsApplied, 0);
-    EXPECT_LE(report.nRecordsApplied, report.nRecordsSent);
-    EXPECT_LE(report.nRecordsSent, report.nMarketRecords);
+    EXPECT_GT(report.frontEnd.nRecordsApplied, 0);
+    EXPECT_LE(report.frontEnd.nRecordsApplied, report.frontEnd.nRecordsSent);
+    EXPECT_LE(report.frontEnd.nRecordsSent, report.market.nRecords);
 
     const nlohmann::ordered_json json = zisim::ReportJson(report);
-    EXPECT_EQ(json["stock_keys"]["bound"], report.nBound);
+    EXPECT_EQ(json["stock_keys"]["bound"], report.pool.nBound);
     EXPECT_EQ(json["after_teardown"]["references_outstanding"], 0);
     EXPECT_EQ(json["passed"], true);
 }
@@ -149,7 +149,7 @@ TEST_F(SimulatorRunTest, AReferenceHeldPastTheTearDownFailsTheReport) {
     VUZorodir::IStockKey* held = service.GetStockKey("0001");
     ASSERT_NE(held, nullptr);
     const zisim::SimReport report = simulator.Finish();
-    EXPECT_EQ(report.nOutstandingAfter, 1);
+    EXPECT_EQ(report.ledger.nOutstandingAfter, 1);
     EXPECT_FALSE(report.Passed());
     EXPECT_EQ(zisim::ReportJson(report)["passed"], false);
     EXPECT_NE(zisim::ReportText(report).find("FAIL"), std::string::npos);
@@ -165,21 +165,21 @@ TEST(SimulatorSweepTest, MaximaChangeOnlyHowStockKeysAreSupplied) {
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE("maximum " + std::to_string(maxima[i]));
         EXPECT_EQ(runs[i].options.nMaxUnused, maxima[i]);
-        EXPECT_EQ(runs[i].nWindowOpens, runs[0].nWindowOpens);
-        EXPECT_EQ(runs[i].nRequested, runs[0].nRequested);
+        EXPECT_EQ(runs[i].frontEnd.nWindowOpens, runs[0].frontEnd.nWindowOpens);
+        EXPECT_EQ(runs[i].pool.nRequested, runs[0].pool.nRequested);
         EXPECT_EQ(zisim::ReportJson(runs[i])["operations"],
                   zisim::ReportJson(runs[0])["operations"]);
-        EXPECT_EQ(runs[i].nBound + runs[i].nReused, runs[i].nRequested);
+        EXPECT_EQ(runs[i].pool.nBound + runs[i].pool.nReused, runs[i].pool.nRequested);
         if (i > 0) {
-            EXPECT_LE(runs[i].nBound, runs[i - 1].nBound);
-            EXPECT_GE(runs[i].nPeakAlive, runs[i - 1].nPeakAlive);
+            EXPECT_LE(runs[i].pool.nBound, runs[i - 1].pool.nBound);
+            EXPECT_GE(runs[i].pool.nPeakAlive, runs[i - 1].pool.nPeakAlive);
             EXPECT_GE(zisim::CSweep::SavedPerThousand(runs, i),
                       zisim::CSweep::SavedPerThousand(runs, i - 1));
         }
     }
-    EXPECT_EQ(runs[0].nReused, 0);
+    EXPECT_EQ(runs[0].pool.nReused, 0);
     EXPECT_EQ(zisim::CSweep::SavedPerThousand(runs, 0), 0.0);
-    EXPECT_GT(runs.back().nReused, runs[1].nReused);
+    EXPECT_GT(runs.back().pool.nReused, runs[1].pool.nReused);
 
     const std::string svg = zisim::CSweepChart(runs).Svg();
     EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
@@ -212,17 +212,17 @@ TEST(SimulatorMarketTest, SymbolsNobodyShowsCatchUpWhenShown) {
             market.Sunrise();
         market.Step();
     }
-    EXPECT_EQ(market.Trades(), 0);
-    EXPECT_EQ(market.Records(), 0);
+    EXPECT_EQ(market.Figures().nTrades, 0);
+    EXPECT_EQ(market.Figures().nRecords, 0);
     EXPECT_TRUE(market.Moves().empty());
 
     market.Watch(symbol);
-    EXPECT_GT(market.Trades(), 0);
+    EXPECT_GT(market.Figures().nTrades, 0);
     // The new day began with the last price before it, and the day's range holds the price.
     EXPECT_EQ(fields.Get(zisim::kFieldOpen), fields.Get(zisim::kFieldPrevClose));
     EXPECT_LE(fields.Get(zisim::kFieldLow), fields.Get(zisim::kFieldLast));
     EXPECT_GE(fields.Get(zisim::kFieldHigh), fields.Get(zisim::kFieldLast));
-    EXPECT_LE(fields.Get(zisim::kFieldTrades), market.Trades());
+    EXPECT_LE(fields.Get(zisim::kFieldTrades), market.Figures().nTrades);
 
     // Shown, it moves every second, with a record per trade.
     long records = 0;
@@ -234,11 +234,12 @@ TEST(SimulatorMarketTest, SymbolsNobodyShowsCatchUpWhenShown) {
         }
     }
     EXPECT_GT(records, 0);
-    EXPECT_EQ(records, market.Records());
+    EXPECT_EQ(records, market.Figures().nRecords);
 
     // Brought up to date, the whole market traded at its rate: 40 * 2 trades a second.
     market.CatchUpAll();
-    EXPECT_NEAR(static_cast<double>(market.Trades()), 40 * 2.0 * 100, 40 * 2.0 * 100 * 0.1);
+    EXPECT_NEAR(static_cast<double>(market.Figures().nTrades), 40 * 2.0 * 100,
+                40 * 2.0 * 100 * 0.1);
     market.Unwatch(symbol);
     EXPECT_FALSE(market.Watched(symbol));
 }

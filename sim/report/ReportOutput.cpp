@@ -21,7 +21,7 @@ std::string Minutes(int minutes) {
 }
 
 std::string BindsPerOpens(const SimReport& r) {
-    if (r.nWindowOpens == 0)
+    if (r.frontEnd.nWindowOpens == 0)
         return "no window opens to weigh them against";
     return fmt::format("{:.1f} per 1,000 window opens", r.BindsPerThousandOpens());
 }
@@ -65,38 +65,42 @@ std::string ReportText(const SimReport& r, int width) {
     fmt::format_to(line, "  {:<26} {:>12}\n", "all", Grouped(r.ops.Total()));
     fmt::format_to(line, "  (empty: the call gave false, null, or a missing value)\n\n");
 
-    fmt::format_to(line, "windows           {} opened, {} closed\n", Grouped(r.nWindowOpens),
-                   Grouped(r.nWindowCloses));
-    fmt::format_to(line, "market            {} trades, {} tick records\n", Grouped(r.nTrades),
-                   Grouped(r.nMarketRecords));
-    fmt::format_to(line,
-                   "tick records      {} handed to stock keys, {} applied: {} per second of "
-                   "wall time, {} per simulated second\n",
-                   Grouped(r.nRecordsSent), Grouped(r.nRecordsApplied),
-                   Grouped(static_cast<long long>(r.RecordsPerSecond())),
-                   Grouped(r.nSimulatedSeconds ? r.nRecordsApplied / r.nSimulatedSeconds : 0));
+    fmt::format_to(line, "windows           {} opened, {} closed\n",
+                   Grouped(r.frontEnd.nWindowOpens), Grouped(r.frontEnd.nWindowCloses));
+    fmt::format_to(line, "market            {} trades, {} tick records\n",
+                   Grouped(r.market.nTrades), Grouped(r.market.nRecords));
+    fmt::format_to(
+        line,
+        "tick records      {} handed to stock keys, {} applied: {} per second of "
+        "wall time, {} per simulated second\n",
+        Grouped(r.frontEnd.nRecordsSent), Grouped(r.frontEnd.nRecordsApplied),
+        Grouped(static_cast<long long>(r.RecordsPerSecond())),
+        Grouped(r.nSimulatedSeconds ? r.frontEnd.nRecordsApplied / r.nSimulatedSeconds : 0));
     fmt::format_to(line,
                    "library time      {:.2f} µs per window open, {:.1f} ns per tick record "
                    "handed to a stock key\n",
                    r.MicrosecondsPerOpen(), r.NanosecondsPerRecord());
-    fmt::format_to(line, "stock keys        {} requested from the pool\n", Grouped(r.nRequested));
+    fmt::format_to(line, "stock keys        {} requested from the pool\n",
+                   Grouped(r.pool.nRequested));
     fmt::format_to(line, "  bound           {} (GetStockKey calls; the service counted {}), {}\n",
-                   Grouped(r.nBound), Grouped(r.nServiceBinds), BindsPerOpens(r));
+                   Grouped(r.pool.nBound), Grouped(r.ledger.nServiceBinds), BindsPerOpens(r));
     fmt::format_to(line, "  taken back      {} from the unused store: {:.1f}% of requests\n",
-                   Grouped(r.nReused), 100.0 * r.ReusedShare());
-    fmt::format_to(line, "  renewed         {} by service-wide messages\n", Grouped(r.nRenewals));
+                   Grouped(r.pool.nReused), 100.0 * r.ReusedShare());
+    fmt::format_to(line, "  renewed         {} by service-wide messages\n",
+                   Grouped(r.frontEnd.nRenewals));
     fmt::format_to(line,
                    "peaks             {} stock keys alive, {} service references "
                    "outstanding ({} handed out in all)\n",
-                   Grouped(r.nPeakAlive), Grouped(r.nPeakOutstanding), Grouped(r.nAcquisitions));
+                   Grouped(r.pool.nPeakAlive), Grouped(r.ledger.nPeakOutstanding),
+                   Grouped(r.ledger.nAcquisitions));
     fmt::format_to(line,
                    "after tear-down   {} references outstanding, {} faults, {} disagreements, "
                    "{} lists left at the proxy\n",
-                   Grouped(r.nOutstandingAfter), r.vecFaults.size(), Grouped(r.nDisagreements),
-                   r.nProxyListsLeft);
-    for (const std::string& fault : r.vecFaults)
+                   Grouped(r.ledger.nOutstandingAfter), r.ledger.vecFaults.size(),
+                   Grouped(r.pool.nDisagreements), r.ledger.nProxyListsLeft);
+    for (const std::string& fault : r.ledger.vecFaults)
         fmt::format_to(line, "  fault: {}\n", fault);
-    for (const std::string& note : r.vecDisagreements)
+    for (const std::string& note : r.pool.vecDisagreements)
         fmt::format_to(line, "  disagreement: {}\n", note);
     fmt::format_to(line, "result            {}\n", r.Passed() ? "PASS" : "FAIL");
     return WrapLines(out, width);
@@ -138,33 +142,34 @@ nlohmann::ordered_json ReportJson(const SimReport& r) {
         operations[SimOpName(op)] = {{"calls", r.ops.Calls(op)}, {"empty", r.ops.Empty(op)}};
     }
     json["operations"] = operations;
-    json["windows"] = {{"opened", r.nWindowOpens}, {"closed", r.nWindowCloses}};
-    json["market"] = {{"trades", r.nTrades}, {"tick_records", r.nMarketRecords}};
+    json["windows"] = {{"opened", r.frontEnd.nWindowOpens}, {"closed", r.frontEnd.nWindowCloses}};
+    json["market"] = {{"trades", r.market.nTrades}, {"tick_records", r.market.nRecords}};
     json["tick_records"] = {
-        {"sent", r.nRecordsSent},
-        {"applied", r.nRecordsApplied},
+        {"sent", r.frontEnd.nRecordsSent},
+        {"applied", r.frontEnd.nRecordsApplied},
         {"applied_per_second", r.RecordsPerSecond()},
         {"applied_per_simulated_second",
-         r.nSimulatedSeconds ? static_cast<double>(r.nRecordsApplied) / r.nSimulatedSeconds : 0.0}};
-    json["library_time"] = {{"window_opens_seconds", r.dOpenSeconds},
-                            {"tick_notifications_seconds", r.dTickSeconds},
+         r.nSimulatedSeconds ? static_cast<double>(r.frontEnd.nRecordsApplied) / r.nSimulatedSeconds
+                             : 0.0}};
+    json["library_time"] = {{"window_opens_seconds", r.frontEnd.dOpenSeconds},
+                            {"tick_notifications_seconds", r.frontEnd.dTickSeconds},
                             {"microseconds_per_window_open", r.MicrosecondsPerOpen()},
                             {"nanoseconds_per_tick_record", r.NanosecondsPerRecord()}};
-    json["stock_keys"] = {{"requested", r.nRequested},
-                          {"bound", r.nBound},
-                          {"service_get_stock_key_calls", r.nServiceBinds},
-                          {"reused", r.nReused},
+    json["stock_keys"] = {{"requested", r.pool.nRequested},
+                          {"bound", r.pool.nBound},
+                          {"service_get_stock_key_calls", r.ledger.nServiceBinds},
+                          {"reused", r.pool.nReused},
                           {"reused_share", r.ReusedShare()},
                           {"binds_per_1000_window_opens", r.BindsPerThousandOpens()},
-                          {"renewed", r.nRenewals}};
-    json["peaks"] = {{"stock_keys_alive", r.nPeakAlive},
-                     {"references_outstanding", r.nPeakOutstanding}};
-    json["references_handed_out"] = r.nAcquisitions;
-    json["after_teardown"] = {{"references_outstanding", r.nOutstandingAfter},
-                              {"faults", r.vecFaults},
-                              {"disagreements", r.nDisagreements},
-                              {"disagreement_notes", r.vecDisagreements},
-                              {"proxy_lists_left", r.nProxyListsLeft}};
+                          {"renewed", r.frontEnd.nRenewals}};
+    json["peaks"] = {{"stock_keys_alive", r.pool.nPeakAlive},
+                     {"references_outstanding", r.ledger.nPeakOutstanding}};
+    json["references_handed_out"] = r.ledger.nAcquisitions;
+    json["after_teardown"] = {{"references_outstanding", r.ledger.nOutstandingAfter},
+                              {"faults", r.ledger.vecFaults},
+                              {"disagreements", r.pool.nDisagreements},
+                              {"disagreement_notes", r.pool.vecDisagreements},
+                              {"proxy_lists_left", r.ledger.nProxyListsLeft}};
     json["passed"] = r.Passed();
     return json;
 }

@@ -87,7 +87,7 @@ std::string CSweep::MaximaTable(const std::vector<SimReport>& runs, int width) {
     if (!runs.empty())
         out += WrapLines(fmt::format("sweep: {}; {} window opens per run\n",
                                      Caption(runs.front().options),
-                                     Grouped(runs.front().nWindowOpens)),
+                                     Grouped(runs.front().frontEnd.nWindowOpens)),
                          width) +
                "\n";
     const std::vector<std::string> headers = {"maximum", "binds/1k opens", "saved/1k opens",
@@ -99,8 +99,8 @@ std::string CSweep::MaximaTable(const std::vector<SimReport>& runs, int width) {
         rows.push_back({MaximumLabel(r.options.nMaxUnused),
                         fmt::format("{:.1f}", r.BindsPerThousandOpens()),
                         fmt::format("{:.1f}", SavedPerThousand(runs, i)),
-                        fmt::format("{:.1f}%", 100.0 * r.ReusedShare()), Grouped(r.nPeakAlive),
-                        Grouped(r.nPeakOutstanding), r.Passed() ? "PASS" : "FAIL"});
+                        fmt::format("{:.1f}%", 100.0 * r.ReusedShare()), Grouped(r.pool.nPeakAlive),
+                        Grouped(r.ledger.nPeakOutstanding), r.Passed() ? "PASS" : "FAIL"});
     }
     const int plainWidth = 85;
     if (width > 0 && width < plainWidth)
@@ -143,7 +143,7 @@ std::string CSweep::SymbolTable(const std::vector<SimReport>& runs, int width) {
         rows.push_back(
             {Grouped(r.options.nSymbols), ShortSeconds(r.dSetupSeconds),
              fmt::format("{:.2f}", r.dWallSeconds), fmt::format("{:.2f}", r.MicrosecondsPerOpen()),
-             fmt::format("{:.1f}", r.NanosecondsPerRecord()), Grouped(r.nRecordsSent),
+             fmt::format("{:.1f}", r.NanosecondsPerRecord()), Grouped(r.frontEnd.nRecordsSent),
              r.memory.bMeasured ? Bytes(r.memory.nPeakTotal) : std::string("-"),
              peak(HeapAccount::Service), peak(HeapAccount::Library), r.Passed() ? "PASS" : "FAIL"});
     }
@@ -160,21 +160,21 @@ nlohmann::ordered_json CSweep::Json(const std::vector<SimReport>& runs, SweepOve
                             {"session_seconds", r.dWallSeconds},
                             {"microseconds_per_window_open", r.MicrosecondsPerOpen()},
                             {"nanoseconds_per_tick_record", r.NanosecondsPerRecord()},
-                            {"tick_records_handed", r.nRecordsSent},
+                            {"tick_records_handed", r.frontEnd.nRecordsSent},
                             {"passed", r.Passed()},
                             {"report", ReportJson(r)}});
             continue;
         }
         rows.push_back({{"max_unused", r.options.nMaxUnused},
-                        {"window_opens", r.nWindowOpens},
-                        {"requested", r.nRequested},
-                        {"bound", r.nBound},
-                        {"reused", r.nReused},
+                        {"window_opens", r.frontEnd.nWindowOpens},
+                        {"requested", r.pool.nRequested},
+                        {"bound", r.pool.nBound},
+                        {"reused", r.pool.nReused},
                         {"binds_per_1000_window_opens", r.BindsPerThousandOpens()},
                         {"binds_saved_per_1000_window_opens", SavedPerThousand(runs, i)},
                         {"reused_share", r.ReusedShare()},
-                        {"peak_stock_keys_alive", r.nPeakAlive},
-                        {"peak_references_outstanding", r.nPeakOutstanding},
+                        {"peak_stock_keys_alive", r.pool.nPeakAlive},
+                        {"peak_references_outstanding", r.ledger.nPeakOutstanding},
                         {"passed", r.Passed()},
                         {"report", ReportJson(r)}});
     }

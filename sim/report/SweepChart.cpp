@@ -231,7 +231,7 @@ CSweepChart::CSweepChart(const std::vector<SimReport>& runs, SweepOver over) {
                              "reused",
                              CSweep::MaximumLabel(r.options.nMaxUnused), r.BindsPerThousandOpens(),
                              saved, 100 * r.ReusedShare()),
-                 static_cast<double>(r.nPeakAlive), Grouped(r.nPeakAlive)});
+                 static_cast<double>(r.pool.nPeakAlive), Grouped(r.pool.nPeakAlive)});
         }
         return;
     }

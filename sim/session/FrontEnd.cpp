@@ -31,12 +31,12 @@ CFrontEnd::CFrontEnd(CPoolClient& pool, CMarket& market, VUZorodir::IFormatHelpe
                      COpCounts& counts, const SimOptions& options)
     : m_pool(pool), m_market(market), m_format(format), m_counts(counts), m_options(options),
       m_random(DeriveSeed(options.nSeed, kFrontEndStream)),
-      m_vecLastMove(static_cast<std::size_t>(market.Count()), -1), m_nOpens(0), m_nCloses(0),
-      m_nRecordsSent(0), m_nRecordsApplied(0), m_nRenewals(0), m_dOpenSeconds(0.0),
-      m_dTickSeconds(0.0) {}
+      m_vecLastMove(static_cast<std::size_t>(market.Count()), -1) {}
 
-double CFrontEnd::OpenSeconds() const {
-    return m_pool.AddSeconds() + m_dOpenSeconds;
+FrontEndFigures CFrontEnd::Figures() const {
+    FrontEndFigures figures = m_figures;
+    figures.dOpenSeconds += m_pool.AddSeconds();
+    return figures;
 }
 
 void CFrontEnd::Start() {
@@ -78,13 +78,13 @@ void CFrontEnd::Open(Window& window) {
     window.nFreq = freq;
     if (!m_pool.Open(symbol, keep))
         return;
-    ++m_nOpens;
+    ++m_figures.nWindowOpens;
     window.nSymbol = symbol;
     const CStopwatch stopwatch;
     CStockKey2* stockKey = m_pool.Get(symbol);
     if (stockKey)
         Subscribe(window, *stockKey);
-    m_dOpenSeconds += stopwatch.Seconds();
+    m_figures.dOpenSeconds += stopwatch.Seconds();
     if (!stockKey) {
         m_pool.Disagree(fmt::format("{} has no stock key after AddPoolStockKey",
                                     m_market.Id(symbol).GetString()));
@@ -141,7 +141,7 @@ void CFrontEnd::Close(Window& window) {
                                     m_market.Id(window.nSymbol).GetString()));
     }
     m_pool.Close(window.nSymbol);
-    ++m_nCloses;
+    ++m_figures.nWindowCloses;
     Remember(window, window.nSymbol);
     window.nSymbol = -1;
     window.nStockKey = 0;
@@ -149,7 +149,7 @@ void CFrontEnd::Close(Window& window) {
 }
 
 void CFrontEnd::Resubscribe(const std::vector<int>& renewed) {
-    m_nRenewals += static_cast<long>(renewed.size());
+    m_figures.nRenewals += static_cast<long>(renewed.size());
     std::map<int, int> renewals; // symbol to times renewed
     for (int symbol : renewed)
         ++renewals[symbol];
@@ -198,9 +198,9 @@ void CFrontEnd::Deliver(int second) {
             m_counts.Count(SimOp::OnSymbolTickNotify,
                            stockKey->OnSymbolTickNotify(records, move.nCount, m_vecApplied));
         }
-        m_dTickSeconds += stopwatch.Seconds();
-        m_nRecordsSent += move.nCount;
-        m_nRecordsApplied += static_cast<long>(m_vecApplied.size());
+        m_figures.dTickSeconds += stopwatch.Seconds();
+        m_figures.nRecordsSent += move.nCount;
+        m_figures.nRecordsApplied += static_cast<long>(m_vecApplied.size());
     }
 }
 

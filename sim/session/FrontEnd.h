@@ -47,6 +47,20 @@ struct Window {
     int aHistory[kWindowHistory] = {-1, -1, -1, -1};
 };
 
+// What the front end did in a session: its part of the report.
+struct FrontEndFigures {
+    long nWindowOpens = 0;
+    long nWindowCloses = 0;
+    long nRecordsSent = 0;    // tick records handed to stock keys of registered symbols
+    long nRecordsApplied = 0; // of them, applied to a subscribed tick series
+    long nRenewals = 0;       // stock keys renewed by service-wide messages
+    // Wall time inside the library's calls (with the service's work inside them): those of
+    // window opens (the pool's AddPoolStockKey and GetPoolStockKey, then the
+    // subscriptions), and the tick notifications.
+    double dOpenSeconds = 0.0;
+    double dTickSeconds = 0.0;
+};
+
 struct Watchlist {
     unsigned long nNumber = 0;
     std::vector<int> vecSymbols;
@@ -79,16 +93,8 @@ public:
     // Closes every window and removes every watchlist.
     void Stop();
 
-    long WindowOpens() const { return m_nOpens; }
-    long WindowCloses() const { return m_nCloses; }
-    long RecordsSent() const { return m_nRecordsSent; }
-    long RecordsApplied() const { return m_nRecordsApplied; }
-    long Renewals() const { return m_nRenewals; }
-    // Wall time spent inside the library's calls (with the service's work inside them):
-    // those of window opens (the pool's AddPoolStockKey and GetPoolStockKey, then the
-    // subscriptions), and the tick notifications.
-    double OpenSeconds() const;
-    double TickSeconds() const { return m_dTickSeconds; }
+    // With the time of the window opens' AddPoolStockKey calls, which the pool client takes.
+    FrontEndFigures Figures() const;
     const std::vector<Window>& Windows() const { return m_vecWindows; }
     const std::vector<Watchlist>& Watchlists() const { return m_vecLists; }
 
@@ -119,13 +125,7 @@ private:
     std::vector<Watchlist> m_vecLists;
     std::vector<int> m_vecLastMove; // per symbol: the second it last moved, or -1
     std::vector<VUZorodir::RTDataArgs*> m_vecApplied;
-    long m_nOpens;
-    long m_nCloses;
-    long m_nRecordsSent;
-    long m_nRecordsApplied;
-    long m_nRenewals;
-    double m_dOpenSeconds; // after AddPoolStockKey, which the pool client times
-    double m_dTickSeconds;
+    FrontEndFigures m_figures; // dOpenSeconds: after AddPoolStockKey, which the pool times
 };
 
 } // namespace zisim

@@ -82,8 +82,8 @@ struct Quote {
 CMarket::CMarket(zimem::CMemService& service, const SimOptions& options)
     : m_zipf(options.nSymbols, options.dZipfExponent),
       m_random(DeriveSeed(options.nSeed, kMarketStream)),
-      m_dTradesPerSecond(options.nSymbols * options.dTradesPerSymbol), m_nTrades(0), m_nRecords(0),
-      m_nDay(0), m_nDaySeconds(options.nDayMinutes * 60), m_nNow(0), m_nLastSunrise(0) {
+      m_dTradesPerSecond(options.nSymbols * options.dTradesPerSymbol), m_nDay(0),
+      m_nDaySeconds(options.nDayMinutes * 60), m_nNow(0), m_nLastSunrise(0) {
     {
         const CHeapScope scope(HeapAccount::Service);
         service.PopulateMarket(options.nSymbols, options.nSeed);
@@ -209,7 +209,7 @@ void CMarket::Advance(int symbol, int seconds) {
         quote.MoveBook(m_random.Next());
     }
     quote.Store(fields);
-    m_nTrades += trades;
+    m_figures.nTrades += trades;
 }
 
 // --- Seconds ---
@@ -225,7 +225,7 @@ void CMarket::Step() {
         m_vecSynced[symbol] = m_nNow + 1;
     }
     ++m_nNow;
-    m_nRecords += static_cast<long>(m_vecRecords.size());
+    m_figures.nRecords += static_cast<long>(m_vecRecords.size());
 }
 
 void CMarket::StepSymbol(int symbol, double rate) {
@@ -249,7 +249,7 @@ void CMarket::StepSymbol(int symbol, double rate) {
             m_vecRecords.push_back({kTickBook, quote.bid, quote.ask});
     }
     quote.Store(fields);
-    m_nTrades += trades;
+    m_figures.nTrades += trades;
     if (m_random.Chance(0.25))
         m_vecRecords.push_back({kTickTotals, fields[kFieldTrades], fields[kFieldVolume]});
     move.nCount = static_cast<int>(m_vecRecords.size()) - move.nFirst;

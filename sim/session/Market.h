@@ -64,6 +64,12 @@ enum QuoteField {
     kFieldTrades = 9,
 };
 
+// What the market did in a session: its part of the report.
+struct MarketFigures {
+    long nTrades = 0;  // in the whole market, once CatchUpAll brought every symbol up to date
+    long nRecords = 0; // tick records produced for the shown symbols
+};
+
 // Tick series: 1 trades (price, volume in lots), 2 bid and ask, 3 the day's running totals
 // (trades, volume).
 enum TickSeries { kTickTrades = 1, kTickBook = 2, kTickTotals = 3 };
@@ -94,8 +100,7 @@ public:
     void Step();
     const std::vector<SymbolMove>& Moves() const { return m_vecMoves; }
     VUZorodir::RTDataArgs* Records(int first) { return &m_vecRecords[first]; }
-    long Trades() const { return m_nTrades; }
-    long Records() const { return m_nRecords; }
+    const MarketFigures& Figures() const { return m_figures; }
 
     // A new trading day: yesterday's last price becomes the previous close, and the day's
     // volume, range and tick series start again.
@@ -126,8 +131,7 @@ private:
     std::vector<VUZorodir::RTDataArgs> m_vecRecords;
     std::vector<SymbolMove> m_vecMoves;
     double m_dTradesPerSecond; // in the whole market
-    long m_nTrades;
-    long m_nRecords;
+    MarketFigures m_figures;
     long m_nDay;
     int m_nDaySeconds; // 0: one day
     int m_nNow;        // seconds of market time gone by

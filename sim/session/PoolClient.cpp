@@ -8,6 +8,7 @@
 #include "memservice/MemMessages.h"
 #include "memservice/MemService.h"
 #include "pool/StockkeyPoolMgr2.h"
+#include "proxy/ProxyRecord.h"
 #include "service/ServiceTypes.h"
 #include "sim/session/Market.h"
 #include "sim/session/NumberFormat.h"
@@ -26,8 +27,7 @@ CPoolClient::CPoolClient(zimem::CMemService& service, CMarket& market, int maxUn
                          COpCounts& counts)
     : m_service(service), m_market(market), m_counts(counts),
       m_pPool(new CStockkeyPoolMgr2(maxUnused)), m_books(market.Count(), maxUnused),
-      m_nServiceBaseline(service.Calls(zimem::Op::GetStockKey)), m_nRequested(0), m_nBound(0),
-      m_nReused(0), m_nPeakAlive(0), m_nDisagreements(0), m_dAddSeconds(0.0) {
+      m_nServiceBaseline(service.Calls(zimem::Op::GetStockKey)), m_dAddSeconds(0.0) {
     m_pPool->Init(&m_service);
 }
 
@@ -209,19 +209,27 @@ void CPoolClient::Audit() {
                                  Grouped(uses), Grouped(m_books.UseCount(symbol))));
     }
     const long counted = m_service.Calls(zimem::Op::GetStockKey) - m_nServiceBaseline;
-    if (counted != m_nBound)
+    if (counted != m_figures.nBound)
         Disagree(fmt::format("the service counted {} GetStockKey call(s), the pool calls {}",
-                             Grouped(counted), Grouped(m_nBound)));
+                             Grouped(counted), Grouped(m_figures.nBound)));
 }
 
-void CPoolClient::Destroy() {
+LedgerFigures CPoolClient::Destroy() {
     m_pPool.reset();
+    LedgerFigures ledger;
+    ledger.nServiceBinds = m_service.Calls(zimem::Op::GetStockKey);
+    ledger.nPeakOutstanding = m_service.PeakOutstanding();
+    ledger.nAcquisitions = m_service.Acquisitions();
+    ledger.nOutstandingAfter = m_service.Outstanding();
+    ledger.vecFaults = m_service.Faults();
+    ledger.nProxyListsLeft = static_cast<long>(zqproxy::Lists().size());
+    return ledger;
 }
 
 void CPoolClient::Disagree(const std::string& note) {
-    ++m_nDisagreements;
-    if (m_vecNotes.size() < kNotesKept)
-        m_vecNotes.push_back(note);
+    ++m_figures.nDisagreements;
+    if (m_figures.vecDisagreements.size() < kNotesKept)
+        m_figures.vecDisagreements.push_back(note);
 }
 
 // --- Books ---
@@ -249,11 +257,10 @@ void CPoolClient::Settle(const Expectation& expectation, const char* call) {
     if (binds != expected)
         Disagree(fmt::format("{} bound {} stock key(s), expected {}", call, Grouped(binds),
                              Grouped(expected)));
-    m_nRequested += expectation.nRequested;
-    m_nBound += binds;
-    m_nReused += expectation.nRequested - binds;
-    if (m_books.Alive() > m_nPeakAlive)
-        m_nPeakAlive = m_books.Alive();
+    m_figures.nRequested += expectation.nRequested;
+    m_figures.nBound += binds;
+    m_figures.nReused += expectation.nRequested - binds;
+    m_figures.nPeakAlive = std::max(m_figures.nPeakAlive, m_books.Alive());
 }
 
 CString CPoolClient::ListText(const std::vector<int>& symbols) const {

@@ -30,6 +30,27 @@ namespace zisim {
 
 class CMarket;
 
+// How the pool supplied stock keys in a session, and where it disagreed with the books: the
+// pool client's part of the report.
+struct PoolFigures {
+    long nRequested = 0;                       // stock keys the pool had to supply
+    long nBound = 0;                           // GetStockKey calls made by the pool
+    long nReused = 0;                          // taken back from the unused store
+    int nPeakAlive = 0;                        // stock keys alive at once (registered and stored)
+    long nDisagreements = 0;                   // between the pool and the simulator's books
+    std::vector<std::string> vecDisagreements; // the first few
+};
+
+// The service's ledger once the pool manager is gone.
+struct LedgerFigures {
+    long nServiceBinds = 0;             // GetStockKey calls as the service counted them
+    long nPeakOutstanding = 0;          // service references outstanding at once
+    long nAcquisitions = 0;             // service references handed out in all
+    long nOutstandingAfter = 0;         // after tear-down
+    std::vector<std::string> vecFaults; // flagged by the service
+    long nProxyListsLeft = 0;           // lists still registered with the quote proxy
+};
+
 class CPoolClient {
 public:
     CPoolClient(zimem::CMemService& service, CMarket& market, int maxUnused, COpCounts& counts);
@@ -61,19 +82,15 @@ public:
     // Compares the registry with the books: every registered symbol's entry and use count,
     // and that every symbol that left the registry since the last audit has no entry.
     void Audit();
-    // Destroys the pool manager: every stock key it still holds gives its references back.
-    void Destroy();
+    // Destroys the pool manager, so that every stock key it still holds gives its
+    // references back, then reads the service's ledger.
+    LedgerFigures Destroy();
     void Disagree(const std::string& note);
 
     // --- Books ---
-    long Requested() const { return m_nRequested; }
-    long Bound() const { return m_nBound; }
-    long Reused() const { return m_nReused; }
+    const PoolFigures& Figures() const { return m_figures; }
     // Wall time inside the AddPoolStockKey calls of window opens.
     double AddSeconds() const { return m_dAddSeconds; }
-    int PeakAlive() const { return m_nPeakAlive; }
-    long Disagreements() const { return m_nDisagreements; }
-    const std::vector<std::string>& DisagreementNotes() const { return m_vecNotes; }
     const CStockkeyPoolMgr2& Pool() const { return *m_pPool; }
     bool HasPool() const { return m_pPool != nullptr; }
     const CPoolBooks& Books() const { return m_books; }
@@ -98,14 +115,9 @@ private:
     std::unique_ptr<CStockkeyPoolMgr2> m_pPool;
     CPoolBooks m_books;
     long m_nServiceBaseline; // GetStockKey calls the service had counted before
-    long m_nRequested;
-    long m_nBound;
-    long m_nReused;
-    int m_nPeakAlive;
-    long m_nDisagreements;
+    PoolFigures m_figures;
     double m_dAddSeconds;
-    std::vector<std::string> m_vecNotes; // the first few disagreements
-    std::vector<int> m_vecLeft;          // symbols that left the registry since the audit
+    std::vector<int> m_vecLeft; // symbols that left the registry since the audit
 };
 
 } // namespace zisim

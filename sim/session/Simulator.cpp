@@ -1,6 +1,5 @@
 #include "sim/session/Simulator.h"
 
-#include "memservice/MemService.h"
 #include "proxy/ProxyRecord.h"
 #include "sim/session/HeapAccounts.h"
 
@@ -24,8 +23,8 @@ bool Due(int second, int every, int offset = 0) {
 } // namespace
 
 CSimulator::CSimulator(zimem::CMemService& service, const SimOptions& options)
-    : m_service(service), m_options(options), m_created(StartSetUp()), m_dSetupSeconds(0.0),
-      m_market(service, options), m_pool(service, m_market, options.nMaxUnused, m_counts),
+    : m_options(options), m_created(StartSetUp()), m_dSetupSeconds(0.0), m_market(service, options),
+      m_pool(service, m_market, options.nMaxUnused, m_counts),
       m_frontEnd(m_pool, m_market, m_format, m_counts, options), m_nSecond(0),
       m_nSeconds(options.nMinutes > 0 ? options.nMinutes * kMinute : 0), m_bStarted(false),
       m_bFinished(false) {
@@ -107,31 +106,12 @@ SimReport CSimulator::Finish() {
     m_pool.Audit();
     m_market.CatchUpAll();
     report.nSimulatedSeconds = m_nSecond;
-    report.nWindowOpens = m_frontEnd.WindowOpens();
-    report.nWindowCloses = m_frontEnd.WindowCloses();
-    report.nTrades = m_market.Trades();
-    report.nMarketRecords = m_market.Records();
-    report.nRecordsSent = m_frontEnd.RecordsSent();
-    report.nRecordsApplied = m_frontEnd.RecordsApplied();
-    report.nRenewals = m_frontEnd.Renewals();
-    report.dOpenSeconds = m_frontEnd.OpenSeconds();
-    report.dTickSeconds = m_frontEnd.TickSeconds();
-    report.nRequested = m_pool.Requested();
-    report.nBound = m_pool.Bound();
-    report.nReused = m_pool.Reused();
-    report.nPeakAlive = m_pool.PeakAlive();
-
+    report.market = m_market.Figures();
+    report.frontEnd = m_frontEnd.Figures();
     // Tear-down: the pool manager goes, and with it every stock key it still held.
-    m_pool.Destroy();
+    report.ledger = m_pool.Destroy();
+    report.pool = m_pool.Figures();
     report.ops = m_counts;
-    report.nServiceBinds = m_service.Calls(zimem::Op::GetStockKey);
-    report.nPeakOutstanding = m_service.PeakOutstanding();
-    report.nAcquisitions = m_service.Acquisitions();
-    report.nOutstandingAfter = m_service.Outstanding();
-    report.vecFaults = m_service.Faults();
-    report.nProxyListsLeft = static_cast<long>(zqproxy::Lists().size());
-    report.nDisagreements = m_pool.Disagreements();
-    report.vecDisagreements = m_pool.DisagreementNotes();
     report.dWallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
     report.dSetupSeconds = m_dSetupSeconds;

@@ -56,7 +56,6 @@ private:
     // Starts the clock of the set-up and the memory peaks of this run.
     static std::chrono::steady_clock::time_point StartSetUp();
 
-    zimem::CMemService& m_service;
     SimOptions m_options;
     std::chrono::steady_clock::time_point m_created; // before the market is made
     double m_dSetupSeconds;
