@@ -156,6 +156,99 @@ TEST_F(SimulatorRunTest, AReferenceHeldPastTheTearDownFailsTheReport) {
     held->Release();
 }
 
+// The timetable decides how often each recurring step comes; SmallSession runs 360 s, and a
+// step comes in the last second of each period (the group message a third of one later, the
+// list replacement half of one).
+struct TimetableCase {
+    const char* name;
+    int zisim::SimTimetable::*period;
+    int every;
+    zisim::SimOp op;
+    long calls;
+};
+
+class SimulatorTimetableTest : public ::testing::TestWithParam<TimetableCase> {};
+
+TEST_P(SimulatorTimetableTest, EachStepComesAsOftenAsItsPeriodSays) {
+    const TimetableCase& c = GetParam();
+    zisim::SimOptions options = SmallSession(8);
+    options.timetable.*c.period = c.every;
+    zimem::CMemService service;
+    zisim::CSimulator simulator(service, options);
+    const zisim::SimReport report = simulator.Run();
+    EXPECT_TRUE(report.Passed()) << zisim::ReportText(report);
+    EXPECT_EQ(report.ops.Calls(c.op), c.calls) << zisim::SimOpName(c.op);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Periods, SimulatorTimetableTest,
+    ::testing::Values(TimetableCase{"SearchEvery5s", &zisim::SimTimetable::nSearchEvery, 5,
+                                    zisim::SimOp::Search, 72},
+                      TimetableCase{"SearchNever", &zisim::SimTimetable::nSearchEvery, 0,
+                                    zisim::SimOp::Search, 0},
+                      TimetableCase{"ListedMessageEvery7s",
+                                    &zisim::SimTimetable::nListedMessageEvery, 7,
+                                    zisim::SimOp::DoZQSDataNotify2, 51},
+                      // At 32, 132, 232 and 332 s: a third of a period after each period ends.
+                      TimetableCase{"GroupMessageEvery100s",
+                                    &zisim::SimTimetable::nGroupMessageEvery, 100,
+                                    zisim::SimOp::DoZQSDataNotify1, 4},
+                      TimetableCase{"ListEditNever", &zisim::SimTimetable::nListEditEvery, 0,
+                                    zisim::SimOp::UpdateQuoteListWithData, 0},
+                      // At 49, 149, 249 and 349 s, then the four lists of the tear-down.
+                      TimetableCase{"ListReplaceEvery100s", &zisim::SimTimetable::nListReplaceEvery,
+                                    100, zisim::SimOp::RemoveQuoteListWithData, 8},
+                      TimetableCase{"MinuteDataNever", &zisim::SimTimetable::nMinuteDataEvery, 0,
+                                    zisim::SimOp::OnMinDataNotify, 0},
+                      TimetableCase{"HistoryChangeNever", &zisim::SimTimetable::nHistoryChangeEvery,
+                                    0, zisim::SimOp::OnHistDataChangeNotify, 0}),
+    [](const ::testing::TestParamInfo<TimetableCase>& param) { return param.param.name; });
+
+// The window mix decides what windows subscribe and read: a tick window takes two tick
+// series, a chart window one series and one K-line frequency, a quote window nothing.
+struct WindowMixCase {
+    const char* name;
+    zisim::WindowMix mix;
+    int nSeriesPerWindow;
+    int nKLinesPerWindow;
+};
+
+class SimulatorWindowMixTest : public ::testing::TestWithParam<WindowMixCase> {};
+
+TEST_P(SimulatorWindowMixTest, WindowsSubscribeWhatTheirKindSays) {
+    const WindowMixCase& c = GetParam();
+    zisim::SimOptions options = SmallSession(8);
+    options.windowMix = c.mix;
+    zimem::CMemService service;
+    zisim::CSimulator simulator(service, options);
+    const zisim::SimReport report = simulator.Run();
+    ASSERT_TRUE(report.Passed()) << zisim::ReportText(report);
+    const long series = report.ops.Calls(zisim::SimOp::RefTickID);
+    const long klines = report.ops.Calls(zisim::SimOp::AddRefKData);
+    if (c.nSeriesPerWindow == 0) {
+        EXPECT_EQ(series, 0);
+        EXPECT_EQ(klines, 0);
+    } else {
+        // Every open subscribes once, and a renewal may make a window subscribe again.
+        const long subscriptions = series / c.nSeriesPerWindow;
+        EXPECT_EQ(series % c.nSeriesPerWindow, 0);
+        EXPECT_GE(subscriptions, report.frontEnd.nWindowOpens);
+        EXPECT_EQ(klines, c.nKLinesPerWindow * subscriptions);
+    }
+    EXPECT_EQ(report.ops.Calls(zisim::SimOp::GetTickSize) > 0, c.nSeriesPerWindow == 2);
+    EXPECT_EQ(report.ops.Calls(zisim::SimOp::GetKData) > 0, c.nKLinesPerWindow == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SimulatorWindowMixTest,
+                         ::testing::Values(WindowMixCase{"QuotesOnly", {1, 0, 0}, 0, 0},
+                                           WindowMixCase{"TicksOnly", {0, 3, 0}, 2, 0},
+                                           WindowMixCase{"ChartsOnly", {0, 0, 2}, 1, 1},
+                                           WindowMixCase{"NoWeightShowsQuotes", {0, 0, 0}, 0, 0},
+                                           WindowMixCase{"NegativeCountsAsNone", {-5, 0, 1}, 1, 1}),
+                         [](const ::testing::TestParamInfo<WindowMixCase>& param) {
+                             return param.param.name;
+                         });
+
 // The store's maximum changes how stock keys are supplied, never what the host asks for.
 TEST(SimulatorSweepTest, MaximaChangeOnlyHowStockKeysAreSupplied) {
     const std::vector<int> maxima = {0, 4, 32, -1};

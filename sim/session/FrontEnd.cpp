@@ -25,6 +25,17 @@ std::uintptr_t Address(const CStockKey2* stockKey) {
     return reinterpret_cast<std::uintptr_t>(stockKey);
 }
 
+// One draw of the mix's weights makes a window's kind.
+WindowKind DrawKind(CRandom& random, const WindowMix& mix) {
+    const int quote = std::max(0, mix.nQuote);
+    const int ticks = std::max(0, mix.nTicks);
+    const int all = quote + ticks + std::max(0, mix.nChart);
+    const int draw = random.Below(all);
+    if (draw < quote || all == 0)
+        return WindowKind::Quote;
+    return draw < quote + ticks ? WindowKind::Ticks : WindowKind::Chart;
+}
+
 } // namespace
 
 CFrontEnd::CFrontEnd(CPoolClient& pool, CMarket& market, VUZorodir::IFormatHelper& format,
@@ -69,12 +80,12 @@ void CFrontEnd::Open(Window& window) {
     int symbol = m_market.DrawSymbol(m_random);
     const bool back = m_random.Chance(m_options.dRecall);
     const int earlier = window.aHistory[m_random.Below(kWindowHistory)];
-    const int kind = m_random.Below(10);
+    const WindowKind kind = DrawKind(m_random, m_options.windowMix);
     const int freq = kChartFreqs[m_random.Below(5)];
     const bool keep = m_random.Chance(m_options.dKeepShare);
     if (back && earlier >= 0)
         symbol = earlier;
-    window.kind = kind < 5 ? WindowKind::Quote : kind < 8 ? WindowKind::Ticks : WindowKind::Chart;
+    window.kind = kind;
     window.nFreq = freq;
     if (!m_pool.Open(symbol, keep))
         return;

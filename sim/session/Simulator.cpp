@@ -7,14 +7,7 @@ namespace zisim {
 
 namespace {
 
-// The timetable, in simulated seconds.
-const int kListRepaintEvery = 2;
-const int kHistoryChangeEvery = 5;
-const int kListEditEvery = 10;
-const int kListedMessageEvery = 30;
-const int kMinute = 60;
-const int kListReplaceEvery = 600;
-const int kGroupMessageEvery = 900;
+const int kMinute = 60; // seconds
 
 bool Due(int second, int every, int offset = 0) {
     return every > 0 && second % every == (every - 1 + offset) % every;
@@ -67,23 +60,24 @@ bool CSimulator::Step() {
     m_frontEnd.Deliver(second);
     m_frontEnd.Churn();
     m_frontEnd.RepaintWindows(second);
-    if (Due(second, kListRepaintEvery))
-        m_frontEnd.RepaintLists(second - kListRepaintEvery + 1);
-    if (Due(second, kHistoryChangeEvery)) {
+    const SimTimetable& t = m_options.timetable;
+    if (Due(second, t.nListRepaintEvery))
+        m_frontEnd.RepaintLists(second - t.nListRepaintEvery + 1);
+    if (Due(second, t.nHistoryChangeEvery)) {
         const int minuteOfDay = (day > 0 ? second % day : second) / kMinute;
         m_frontEnd.HistoryChange(m_market.DrawHistChange(minuteOfDay));
     }
-    if (Due(second, kListEditEvery)) {
+    if (Due(second, t.nListEditEvery))
         m_frontEnd.EditList();
+    if (Due(second, t.nSearchEvery))
         m_frontEnd.SearchSymbol();
-    }
-    if (Due(second, kMinute))
+    if (Due(second, t.nMinuteDataEvery))
         m_frontEnd.MinuteData();
-    if (Due(second, kListedMessageEvery))
+    if (Due(second, t.nListedMessageEvery))
         m_frontEnd.ListedMessage();
-    if (Due(second, kListReplaceEvery, kListReplaceEvery / 2))
+    if (Due(second, t.nListReplaceEvery, t.nListReplaceEvery / 2))
         m_frontEnd.ReplaceList();
-    if (Due(second, kGroupMessageEvery, kGroupMessageEvery / 3))
+    if (Due(second, t.nGroupMessageEvery, t.nGroupMessageEvery / 3))
         m_frontEnd.GroupMessage();
     if (Due(second, m_options.nReclaimSeconds)) {
         m_pool.Reclaim();
