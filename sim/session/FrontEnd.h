@@ -7,8 +7,9 @@
 // registered with the quote proxy, edited and replaced now and then. It routes the service's
 // per-symbol notifications to the stock keys and passes service-wide messages to the pool.
 //
-// Owns its windows, watchlists and random stream; the pool client, market, format helper
-// and counters are borrowed. Every member but the accessors calls the library.
+// Owns its windows, watchlists, random stream and figures (FrontEndFigures, its part of the
+// report); the pool client, market, format helper and counters are borrowed. Every member
+// but the accessors calls the library. The options' window mix sets which kinds open.
 #pragma once
 
 #include <cstdint>

@@ -9,8 +9,9 @@
 // once, so a market of a million symbols costs what its shown symbols cost. Nobody receives
 // the records of a symbol nobody shows, so nothing is lost that a host could see.
 //
-// Owns its random stream, the records of the current second and the popularity order; the
-// symbols' data belongs to the service, which the market writes through its public records.
+// Owns its random stream, the records of the current second, the popularity order and its
+// figures (MarketFigures, its part of the report); the symbols' data belongs to the service,
+// which the market writes through its public records.
 // Watch, Step, Sunrise, DrawHistChange and CatchUpAll change the market; the rest only reads.
 #pragma once
 

@@ -6,9 +6,10 @@
 // It also tells the market which symbols the front end shows: those registered with the
 // pool, the only ones whose notifications a host would receive.
 //
-// Owns the pool manager (until Destroy) and the books; the service and the market are
-// borrowed and must outlive it. Every member that calls the pool changes both; Audit only
-// reads and notes disagreements.
+// Owns the pool manager (until Destroy), the books and its figures (PoolFigures, its part of
+// the report); the service and the market are borrowed and must outlive it. Every member
+// that calls the pool changes the books and the figures; Audit only reads and notes
+// disagreements; Destroy reads the service's ledger once the pool manager is gone.
 #pragma once
 
 #include <memory>

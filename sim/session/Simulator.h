@@ -1,8 +1,9 @@
 // CSimulator: one simulated trading session over the in-memory service: a market, a pool
 // manager with the simulator's books of it, and a front end of windows and watchlists. It
-// keeps the session's clock and timetable (trades every second, repaints, list edits,
-// history corrections, minute data, service-wide messages, reclamation, a sunrise at each
-// new trading day) and, at the end, tears everything down and reads the service's ledger.
+// keeps the session's clock and runs the options' timetable (trades every second, repaints,
+// list edits, history corrections, minute data, service-wide messages, reclamation, a
+// sunrise at each new trading day); at the end it tears everything down and gathers each
+// part's section of the report, the ledger read after tear-down among them.
 //
 // Owns the market, the pool client (with the pool manager), the front end, the format
 // helper and the counters; the service is the caller's, must be new, and must outlive the
