@@ -14,13 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/NumberFormat.h"
-#include "sim/ProgressBar.h"
-#include "sim/Report.h"
-#include "sim/RunEstimate.h"
-#include "sim/Sweep.h"
-#include "sim/SweepChart.h"
-#include "sim/TextLayout.h"
+#include "sim/report/ProgressBar.h"
+#include "sim/report/ReportOutput.h"
+#include "sim/report/RunEstimate.h"
+#include "sim/report/Sweep.h"
+#include "sim/report/SweepChart.h"
+#include "sim/report/TextLayout.h"
+#include "sim/session/NumberFormat.h"
 
 namespace {
 
@@ -219,11 +219,11 @@ std::vector<zisim::SimReport> MaximaRuns(int count) {
     for (int i = 0; i < count; ++i) {
         zisim::SimReport run;
         run.options.nMaxUnused = i + 1 == count ? -1 : i * 64;
-        run.nWindowOpens = 18300;
-        run.nRequested = 5679;
-        run.nReused = std::min(i, count - 3 > 0 ? count - 3 : i) * 5679 / count;
-        run.nBound = run.nRequested - run.nReused;
-        run.nPeakAlive = 625 + std::min(i, 6) * 180000;
+        run.frontEnd.nWindowOpens = 18300;
+        run.pool.nRequested = 5679;
+        run.pool.nReused = std::min(i, count - 3 > 0 ? count - 3 : i) * 5679 / count;
+        run.pool.nBound = run.pool.nRequested - run.pool.nReused;
+        run.pool.nPeakAlive = 625 + std::min(i, 6) * 180000;
         runs.push_back(run);
     }
     return runs;
@@ -239,10 +239,10 @@ std::vector<zisim::SimReport> SymbolRuns(int count) {
         run.options.nSymbols =
             count == 1 ? 1000
                        : static_cast<int>(std::lround(1000 * std::pow(1000.0, i / (count - 1.0))));
-        run.nWindowOpens = 18300;
-        run.dOpenSeconds = 18300 * 1e-6 * (2.2 + 9.0 * i / count);
-        run.nRecordsSent = 1000000;
-        run.dTickSeconds = 0.054 - 0.04 * i / count;
+        run.frontEnd.nWindowOpens = 18300;
+        run.frontEnd.dOpenSeconds = 18300 * 1e-6 * (2.2 + 9.0 * i / count);
+        run.frontEnd.nRecordsSent = 1000000;
+        run.frontEnd.dTickSeconds = 0.054 - 0.04 * i / count;
         runs.push_back(run);
     }
     return runs;
@@ -296,10 +296,10 @@ TEST(SimChartTest, EveryBarOfAFewMaximaShowsTheShareReused) {
     for (const auto& [maximum, bound] : maxima) {
         zisim::SimReport run;
         run.options.nMaxUnused = maximum;
-        run.nWindowOpens = 18300;
-        run.nRequested = 5679;
-        run.nBound = bound;
-        run.nReused = run.nRequested - bound;
+        run.frontEnd.nWindowOpens = 18300;
+        run.pool.nRequested = 5679;
+        run.pool.nBound = bound;
+        run.pool.nReused = run.pool.nRequested - bound;
         runs.push_back(run);
     }
     const std::string svg = zisim::CSweepChart(runs).Svg();
@@ -325,10 +325,10 @@ TEST(SimChartTest, LabelsOfTheMarketSizeSweepNeverOverlap) {
     for (int symbols : {1000, 10000, 100000, 1000000}) {
         zisim::SimReport run;
         run.options.nSymbols = symbols;
-        run.nWindowOpens = 18300;
-        run.dOpenSeconds = 18300 * 1e-6 * (1.5 + symbols / 100000.0);
-        run.nRecordsSent = 1000000;
-        run.dTickSeconds = 0.03; // the same at every size: labels side by side
+        run.frontEnd.nWindowOpens = 18300;
+        run.frontEnd.dOpenSeconds = 18300 * 1e-6 * (1.5 + symbols / 100000.0);
+        run.frontEnd.nRecordsSent = 1000000;
+        run.frontEnd.dTickSeconds = 0.03; // the same at every size: labels side by side
         runs.push_back(run);
     }
     ExpectNoOverlap(zisim::CSweepChart(runs, zisim::SweepOver::Symbols).Svg());
@@ -342,10 +342,10 @@ TEST(SimChartTest, LabelsOfTheMarketSizeSweepNeverOverlap) {
         zisim::SimReport run;
         run.options.nSymbols = symbols;
         symbols = std::min(symbols * 4, 1000000);
-        run.nWindowOpens = 18300;
-        run.dOpenSeconds = 18300 * 1e-6;
-        run.nRecordsSent = 1000000;
-        run.dTickSeconds = ns * 1e-3;
+        run.frontEnd.nWindowOpens = 18300;
+        run.frontEnd.dOpenSeconds = 18300 * 1e-6;
+        run.frontEnd.nRecordsSent = 1000000;
+        run.frontEnd.dTickSeconds = ns * 1e-3;
         runs.push_back(run);
     }
     ExpectNoOverlap(zisim::CSweepChart(runs, zisim::SweepOver::Symbols).Svg());
@@ -354,7 +354,7 @@ TEST(SimChartTest, LabelsOfTheMarketSizeSweepNeverOverlap) {
     // the line, not below the axis.
     runs = SymbolRuns(20);
     for (zisim::SimReport& run : runs)
-        run.dTickSeconds = 0;
+        run.frontEnd.dTickSeconds = 0;
     ExpectNoOverlap(zisim::CSweepChart(runs, zisim::SweepOver::Symbols).Svg());
 }
 
@@ -387,27 +387,28 @@ TEST(SimChartTest, NumbersAreGroupedByThousands) {
     report.options.nLists = 10000;
     report.options.nListSize = 1000;
     report.options.nMaxUnused = 100000;
-    EXPECT_NE(report.Text().find("10,000 watchlists of 1,000, churn 12,500/s"), std::string::npos)
-        << report.Text();
-    EXPECT_NE(report.Text().find("unused store maximum 100,000\n"), std::string::npos)
-        << report.Text();
+    EXPECT_NE(zisim::ReportText(report).find("10,000 watchlists of 1,000, churn 12,500/s"),
+              std::string::npos)
+        << zisim::ReportText(report);
+    EXPECT_NE(zisim::ReportText(report).find("unused store maximum 100,000\n"), std::string::npos)
+        << zisim::ReportText(report);
     EXPECT_EQ(zisim::CSweep::MaximumLabel(100000), "100,000");
 }
 
 TEST(SimChartTest, ReportsFitTheTerminalAndStayPlainOffOne) {
     zisim::SimReport report;
     report.options.nMinutes = 1;
-    report.nWindowOpens = 0;
-    const std::string plain = report.Text();
+    report.frontEnd.nWindowOpens = 0;
+    const std::string plain = zisim::ReportText(report);
     EXPECT_NE(plain.find(" 1 simulated minute, "), std::string::npos);
     EXPECT_NE(plain.find("no window opens"), std::string::npos);
     EXPECT_EQ(plain.find("per 1,000 window opens"), std::string::npos);
     // With room enough, the plain layout.
-    EXPECT_EQ(report.Text(1000), plain);
+    EXPECT_EQ(zisim::ReportText(report, 1000), plain);
 
     for (int width : {60, 80, 100}) {
         SCOPED_TRACE(width);
-        const std::string fitted = report.Text(width);
+        const std::string fitted = zisim::ReportText(report, width);
         std::istringstream lines(fitted);
         for (std::string line; std::getline(lines, line);)
             EXPECT_LE(zisim::TextColumns(line), width) << line;

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/CommandLine.h"
-#include "sim/Sweep.h"
+#include "sim/program/CommandLine.h"
+#include "sim/report/Sweep.h"
 
 namespace {
 

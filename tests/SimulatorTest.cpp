@@ -8,11 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sim/Market.h"
-#include "sim/RunEstimate.h"
-#include "sim/Simulator.h"
-#include "sim/Sweep.h"
-#include "sim/SweepChart.h"
+#include "sim/report/ReportOutput.h"
+#include "sim/report/RunEstimate.h"
+#include "sim/report/Sweep.h"
+#include "sim/report/SweepChart.h"
+#include "sim/session/Market.h"
+#include "sim/session/Simulator.h"
 #include "tests/PoolInspector.h"
 #include "tests/ServiceTest.h"
 
@@ -45,7 +46,7 @@ std::vector<std::string> Ids(const zisim::CMarket& market, const std::vector<int
 
 // The report without the figures that depend on the machine's speed.
 nlohmann::ordered_json Timeless(const zisim::SimReport& report) {
-    nlohmann::ordered_json json = report.Json();
+    nlohmann::ordered_json json = zisim::ReportJson(report);
     for (const char* key : {"setup_seconds", "wall_seconds", "memory", "library_time"})
         json.erase(key);
     json["tick_records"].erase("applied_per_second");
@@ -59,7 +60,7 @@ class SimulatorTest : public ServiceTest, public ::testing::WithParamInterface<i
 TEST_P(SimulatorTest, BooksMatchThePoolAndTheReportMatchesTheService) {
     zisim::CSimulator simulator(service, SmallSession(GetParam()));
     simulator.Start();
-    const zisim::CPoolModel& model = simulator.Pool().Model();
+    const zisim::CPoolBooks& books = simulator.Pool().Books();
     const zisim::CMarket& market = simulator.Market();
     int compared = 0;
     while (simulator.Step()) {
@@ -67,45 +68,45 @@ TEST_P(SimulatorTest, BooksMatchThePoolAndTheReportMatchesTheService) {
             continue;
         SCOPED_TRACE("second " + std::to_string(simulator.Second()));
         CPoolInspector pool(simulator.Pool().Pool());
-        const std::vector<int> registry = model.Registry();
+        const std::vector<int> registry = books.Registry();
         ASSERT_EQ(pool.Symbols(), Ids(market, registry));
         for (int symbol : registry) {
             const std::string id = market.Id(symbol).GetString();
-            ASSERT_EQ(pool.UseCountOf(id), model.UseCount(symbol)) << id;
-            ASSERT_EQ(pool.KeepOf(id), model.Keep(symbol)) << id;
+            ASSERT_EQ(pool.UseCountOf(id), books.UseCount(symbol)) << id;
+            ASSERT_EQ(pool.KeepOf(id), books.Keep(symbol)) << id;
         }
-        ASSERT_EQ(pool.UnusedIds(), Ids(market, model.Store()));
+        ASSERT_EQ(pool.UnusedIds(), Ids(market, books.Store()));
         ++compared;
     }
     EXPECT_GT(compared, 10);
 
     const zisim::SimReport report = simulator.Finish();
-    EXPECT_TRUE(report.Passed()) << report.Text();
-    EXPECT_EQ(report.nDisagreements, 0) << report.Text();
-    EXPECT_EQ(report.nBound, service.Calls(zimem::Op::GetStockKey));
-    EXPECT_EQ(report.nServiceBinds, service.Calls(zimem::Op::GetStockKey));
-    EXPECT_EQ(report.nBound + report.nReused, report.nRequested);
-    EXPECT_EQ(report.nPeakOutstanding, service.PeakOutstanding());
-    EXPECT_EQ(report.nOutstandingAfter, 0);
+    EXPECT_TRUE(report.Passed()) << zisim::ReportText(report);
+    EXPECT_EQ(report.pool.nDisagreements, 0) << zisim::ReportText(report);
+    EXPECT_EQ(report.pool.nBound, service.Calls(zimem::Op::GetStockKey));
+    EXPECT_EQ(report.ledger.nServiceBinds, service.Calls(zimem::Op::GetStockKey));
+    EXPECT_EQ(report.pool.nBound + report.pool.nReused, report.pool.nRequested);
+    EXPECT_EQ(report.ledger.nPeakOutstanding, service.PeakOutstanding());
+    EXPECT_EQ(report.ledger.nOutstandingAfter, 0);
     EXPECT_TRUE(service.Balanced()) << service.Report();
     if (GetParam() == 0)
-        EXPECT_EQ(report.nReused, 0);
+        EXPECT_EQ(report.pool.nReused, 0);
     else
-        EXPECT_GT(report.nReused, 0);
+        EXPECT_GT(report.pool.nReused, 0);
 
     // Every window open is one AddPoolStockKey and is given back by one DelPoolStockKey.
-    EXPECT_EQ(report.ops.Calls(zisim::SimOp::AddPoolStockKey), report.nWindowOpens);
-    EXPECT_EQ(report.ops.Calls(zisim::SimOp::DelPoolStockKey), report.nWindowCloses);
-    EXPECT_EQ(report.nWindowOpens, report.nWindowCloses);
-    EXPECT_GT(report.nRenewals, 0);
+    EXPECT_EQ(report.ops.Calls(zisim::SimOp::AddPoolStockKey), report.frontEnd.nWindowOpens);
+    EXPECT_EQ(report.ops.Calls(zisim::SimOp::DelPoolStockKey), report.frontEnd.nWindowCloses);
+    EXPECT_EQ(report.frontEnd.nWindowOpens, report.frontEnd.nWindowCloses);
+    EXPECT_GT(report.frontEnd.nRenewals, 0);
     EXPECT_GT(report.ops.Calls(zisim::SimOp::OnSymbolSunriseNotify), 0);
     EXPECT_GT(report.ops.Calls(zisim::SimOp::RemoveQuoteListWithData), SmallSession(0).nLists);
-    EXPECT_GT(report.nRecordsApplied, 0);
-    EXPECT_LE(report.nRecordsApplied, report.nRecordsSent);
-    EXPECT_LE(report.nRecordsSent, report.nMarketRecords);
+    EXPECT_GT(report.frontEnd.nRecordsApplied, 0);
+    EXPECT_LE(report.frontEnd.nRecordsApplied, report.frontEnd.nRecordsSent);
+    EXPECT_LE(report.frontEnd.nRecordsSent, report.market.nRecords);
 
-    const nlohmann::ordered_json json = report.Json();
-    EXPECT_EQ(json["stock_keys"]["bound"], report.nBound);
+    const nlohmann::ordered_json json = zisim::ReportJson(report);
+    EXPECT_EQ(json["stock_keys"]["bound"], report.pool.nBound);
     EXPECT_EQ(json["after_teardown"]["references_outstanding"], 0);
     EXPECT_EQ(json["passed"], true);
 }
@@ -136,7 +137,7 @@ TEST_F(SimulatorRunTest, SameSeedGivesTheSameSessionAndAnotherSeedAnother) {
     zimem::CMemService elsewhere;
     zisim::CSimulator third(elsewhere, other);
     const zisim::SimReport c = third.Run();
-    EXPECT_TRUE(c.Passed()) << c.Text();
+    EXPECT_TRUE(c.Passed()) << zisim::ReportText(c);
     EXPECT_NE(Timeless(a)["operations"], Timeless(c)["operations"]);
 }
 
@@ -148,12 +149,105 @@ TEST_F(SimulatorRunTest, AReferenceHeldPastTheTearDownFailsTheReport) {
     VUZorodir::IStockKey* held = service.GetStockKey("0001");
     ASSERT_NE(held, nullptr);
     const zisim::SimReport report = simulator.Finish();
-    EXPECT_EQ(report.nOutstandingAfter, 1);
+    EXPECT_EQ(report.ledger.nOutstandingAfter, 1);
     EXPECT_FALSE(report.Passed());
-    EXPECT_EQ(report.Json()["passed"], false);
-    EXPECT_NE(report.Text().find("FAIL"), std::string::npos);
+    EXPECT_EQ(zisim::ReportJson(report)["passed"], false);
+    EXPECT_NE(zisim::ReportText(report).find("FAIL"), std::string::npos);
     held->Release();
 }
+
+// The timetable decides how often each recurring step comes; SmallSession runs 360 s, and a
+// step comes in the last second of each period (the group message a third of one later, the
+// list replacement half of one).
+struct TimetableCase {
+    const char* name;
+    int zisim::SimTimetable::*period;
+    int every;
+    zisim::SimOp op;
+    long calls;
+};
+
+class SimulatorTimetableTest : public ::testing::TestWithParam<TimetableCase> {};
+
+TEST_P(SimulatorTimetableTest, EachStepComesAsOftenAsItsPeriodSays) {
+    const TimetableCase& c = GetParam();
+    zisim::SimOptions options = SmallSession(8);
+    options.timetable.*c.period = c.every;
+    zimem::CMemService service;
+    zisim::CSimulator simulator(service, options);
+    const zisim::SimReport report = simulator.Run();
+    EXPECT_TRUE(report.Passed()) << zisim::ReportText(report);
+    EXPECT_EQ(report.ops.Calls(c.op), c.calls) << zisim::SimOpName(c.op);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Periods, SimulatorTimetableTest,
+    ::testing::Values(TimetableCase{"SearchEvery5s", &zisim::SimTimetable::nSearchEvery, 5,
+                                    zisim::SimOp::Search, 72},
+                      TimetableCase{"SearchNever", &zisim::SimTimetable::nSearchEvery, 0,
+                                    zisim::SimOp::Search, 0},
+                      TimetableCase{"ListedMessageEvery7s",
+                                    &zisim::SimTimetable::nListedMessageEvery, 7,
+                                    zisim::SimOp::DoZQSDataNotify2, 51},
+                      // At 32, 132, 232 and 332 s: a third of a period after each period ends.
+                      TimetableCase{"GroupMessageEvery100s",
+                                    &zisim::SimTimetable::nGroupMessageEvery, 100,
+                                    zisim::SimOp::DoZQSDataNotify1, 4},
+                      TimetableCase{"ListEditNever", &zisim::SimTimetable::nListEditEvery, 0,
+                                    zisim::SimOp::UpdateQuoteListWithData, 0},
+                      // At 49, 149, 249 and 349 s, then the four lists of the tear-down.
+                      TimetableCase{"ListReplaceEvery100s", &zisim::SimTimetable::nListReplaceEvery,
+                                    100, zisim::SimOp::RemoveQuoteListWithData, 8},
+                      TimetableCase{"MinuteDataNever", &zisim::SimTimetable::nMinuteDataEvery, 0,
+                                    zisim::SimOp::OnMinDataNotify, 0},
+                      TimetableCase{"HistoryChangeNever", &zisim::SimTimetable::nHistoryChangeEvery,
+                                    0, zisim::SimOp::OnHistDataChangeNotify, 0}),
+    [](const ::testing::TestParamInfo<TimetableCase>& param) { return param.param.name; });
+
+// The window mix decides what windows subscribe and read: a tick window takes two tick
+// series, a chart window one series and one K-line frequency, a quote window nothing.
+struct WindowMixCase {
+    const char* name;
+    zisim::WindowMix mix;
+    int nSeriesPerWindow;
+    int nKLinesPerWindow;
+};
+
+class SimulatorWindowMixTest : public ::testing::TestWithParam<WindowMixCase> {};
+
+TEST_P(SimulatorWindowMixTest, WindowsSubscribeWhatTheirKindSays) {
+    const WindowMixCase& c = GetParam();
+    zisim::SimOptions options = SmallSession(8);
+    options.windowMix = c.mix;
+    zimem::CMemService service;
+    zisim::CSimulator simulator(service, options);
+    const zisim::SimReport report = simulator.Run();
+    ASSERT_TRUE(report.Passed()) << zisim::ReportText(report);
+    const long series = report.ops.Calls(zisim::SimOp::RefTickID);
+    const long klines = report.ops.Calls(zisim::SimOp::AddRefKData);
+    if (c.nSeriesPerWindow == 0) {
+        EXPECT_EQ(series, 0);
+        EXPECT_EQ(klines, 0);
+    } else {
+        // Every open subscribes once, and a renewal may make a window subscribe again.
+        const long subscriptions = series / c.nSeriesPerWindow;
+        EXPECT_EQ(series % c.nSeriesPerWindow, 0);
+        EXPECT_GE(subscriptions, report.frontEnd.nWindowOpens);
+        EXPECT_EQ(klines, c.nKLinesPerWindow * subscriptions);
+    }
+    EXPECT_EQ(report.ops.Calls(zisim::SimOp::GetTickSize) > 0, c.nSeriesPerWindow == 2);
+    EXPECT_EQ(report.ops.Calls(zisim::SimOp::GetKData) > 0, c.nKLinesPerWindow == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SimulatorWindowMixTest,
+                         ::testing::Values(WindowMixCase{"QuotesOnly", {1, 0, 0}, 0, 0},
+                                           WindowMixCase{"TicksOnly", {0, 3, 0}, 2, 0},
+                                           WindowMixCase{"ChartsOnly", {0, 0, 2}, 1, 1},
+                                           WindowMixCase{"NoWeightShowsQuotes", {0, 0, 0}, 0, 0},
+                                           WindowMixCase{"NegativeCountsAsNone", {-5, 0, 1}, 1, 1}),
+                         [](const ::testing::TestParamInfo<WindowMixCase>& param) {
+                             return param.param.name;
+                         });
 
 // The store's maximum changes how stock keys are supplied, never what the host asks for.
 TEST(SimulatorSweepTest, MaximaChangeOnlyHowStockKeysAreSupplied) {
@@ -164,20 +258,21 @@ TEST(SimulatorSweepTest, MaximaChangeOnlyHowStockKeysAreSupplied) {
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE("maximum " + std::to_string(maxima[i]));
         EXPECT_EQ(runs[i].options.nMaxUnused, maxima[i]);
-        EXPECT_EQ(runs[i].nWindowOpens, runs[0].nWindowOpens);
-        EXPECT_EQ(runs[i].nRequested, runs[0].nRequested);
-        EXPECT_EQ(runs[i].Json()["operations"], runs[0].Json()["operations"]);
-        EXPECT_EQ(runs[i].nBound + runs[i].nReused, runs[i].nRequested);
+        EXPECT_EQ(runs[i].frontEnd.nWindowOpens, runs[0].frontEnd.nWindowOpens);
+        EXPECT_EQ(runs[i].pool.nRequested, runs[0].pool.nRequested);
+        EXPECT_EQ(zisim::ReportJson(runs[i])["operations"],
+                  zisim::ReportJson(runs[0])["operations"]);
+        EXPECT_EQ(runs[i].pool.nBound + runs[i].pool.nReused, runs[i].pool.nRequested);
         if (i > 0) {
-            EXPECT_LE(runs[i].nBound, runs[i - 1].nBound);
-            EXPECT_GE(runs[i].nPeakAlive, runs[i - 1].nPeakAlive);
+            EXPECT_LE(runs[i].pool.nBound, runs[i - 1].pool.nBound);
+            EXPECT_GE(runs[i].pool.nPeakAlive, runs[i - 1].pool.nPeakAlive);
             EXPECT_GE(zisim::CSweep::SavedPerThousand(runs, i),
                       zisim::CSweep::SavedPerThousand(runs, i - 1));
         }
     }
-    EXPECT_EQ(runs[0].nReused, 0);
+    EXPECT_EQ(runs[0].pool.nReused, 0);
     EXPECT_EQ(zisim::CSweep::SavedPerThousand(runs, 0), 0.0);
-    EXPECT_GT(runs.back().nReused, runs[1].nReused);
+    EXPECT_GT(runs.back().pool.nReused, runs[1].pool.nReused);
 
     const std::string svg = zisim::CSweepChart(runs).Svg();
     EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
@@ -210,17 +305,17 @@ TEST(SimulatorMarketTest, SymbolsNobodyShowsCatchUpWhenShown) {
             market.Sunrise();
         market.Step();
     }
-    EXPECT_EQ(market.Trades(), 0);
-    EXPECT_EQ(market.Records(), 0);
+    EXPECT_EQ(market.Figures().nTrades, 0);
+    EXPECT_EQ(market.Figures().nRecords, 0);
     EXPECT_TRUE(market.Moves().empty());
 
     market.Watch(symbol);
-    EXPECT_GT(market.Trades(), 0);
+    EXPECT_GT(market.Figures().nTrades, 0);
     // The new day began with the last price before it, and the day's range holds the price.
     EXPECT_EQ(fields.Get(zisim::kFieldOpen), fields.Get(zisim::kFieldPrevClose));
     EXPECT_LE(fields.Get(zisim::kFieldLow), fields.Get(zisim::kFieldLast));
     EXPECT_GE(fields.Get(zisim::kFieldHigh), fields.Get(zisim::kFieldLast));
-    EXPECT_LE(fields.Get(zisim::kFieldTrades), market.Trades());
+    EXPECT_LE(fields.Get(zisim::kFieldTrades), market.Figures().nTrades);
 
     // Shown, it moves every second, with a record per trade.
     long records = 0;
@@ -232,11 +327,12 @@ TEST(SimulatorMarketTest, SymbolsNobodyShowsCatchUpWhenShown) {
         }
     }
     EXPECT_GT(records, 0);
-    EXPECT_EQ(records, market.Records());
+    EXPECT_EQ(records, market.Figures().nRecords);
 
     // Brought up to date, the whole market traded at its rate: 40 * 2 trades a second.
     market.CatchUpAll();
-    EXPECT_NEAR(static_cast<double>(market.Trades()), 40 * 2.0 * 100, 40 * 2.0 * 100 * 0.1);
+    EXPECT_NEAR(static_cast<double>(market.Figures().nTrades), 40 * 2.0 * 100,
+                40 * 2.0 * 100 * 0.1);
     market.Unwatch(symbol);
     EXPECT_FALSE(market.Watched(symbol));
 }
