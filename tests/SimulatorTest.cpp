@@ -60,7 +60,7 @@ class SimulatorTest : public ServiceTest, public ::testing::WithParamInterface<i
 TEST_P(SimulatorTest, BooksMatchThePoolAndTheReportMatchesTheService) {
     zisim::CSimulator simulator(service, SmallSession(GetParam()));
     simulator.Start();
-    const zisim::CPoolBooks& books = simulator.Pool().Books();
+    const zisim::CExpectedPool& books = simulator.Pool().Expected();
     const zisim::CMarket& market = simulator.Market();
     int compared = 0;
     while (simulator.Step()) {

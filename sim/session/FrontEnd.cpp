@@ -216,7 +216,7 @@ void CFrontEnd::Deliver(int second) {
 }
 
 template <typename Visit> void CFrontEnd::ForEachRegistered(Visit visit) {
-    for (int symbol : m_pool.Books().Registry()) {
+    for (int symbol : m_pool.Expected().Registry()) {
         CStockKey2* stockKey = m_pool.Get(symbol);
         if (stockKey)
             visit(*stockKey);

@@ -1,5 +1,5 @@
 // CPoolClient: the simulated host's hold on the pool manager. Every pool call of the front
-// end goes through it, so that it can count the call, move its own books (CPoolBooks) in
+// end goes through it, so that it can count the call, move its own books (CExpectedPool) in
 // step, and weigh each call's GetStockKey calls on the service against what the books say
 // the call requested and could take back from the unused store.
 //
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/String.h"
+#include "sim/session/ExpectedPool.h"
 #include "sim/session/OpCounts.h"
-#include "sim/session/PoolBooks.h"
 
 class CStockKey2;
 class CStockkeyPoolMgr2;
@@ -94,7 +94,7 @@ public:
     double AddSeconds() const { return m_dAddSeconds; }
     const CStockkeyPoolMgr2& Pool() const { return *m_pPool; }
     bool HasPool() const { return m_pPool != nullptr; }
-    const CPoolBooks& Books() const { return m_books; }
+    const CExpectedPool& Expected() const { return m_books; }
 
 private:
     // What the books expect of one pool call.
@@ -114,7 +114,7 @@ private:
     CMarket& m_market;
     COpCounts& m_counts;
     std::unique_ptr<CStockkeyPoolMgr2> m_pPool;
-    CPoolBooks m_books;
+    CExpectedPool m_books;
     long m_nServiceBaseline; // GetStockKey calls the service had counted before
     PoolFigures m_figures;
     double m_dAddSeconds;

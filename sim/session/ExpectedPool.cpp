@@ -1,14 +1,14 @@
-#include "sim/session/PoolBooks.h"
+#include "sim/session/ExpectedPool.h"
 
 #include <algorithm>
 
 namespace zisim {
 
-CPoolBooks::CPoolBooks(int symbols, int maxUnused)
+CExpectedPool::CExpectedPool(int symbols, int maxUnused)
     : m_vecEntries(static_cast<std::size_t>(symbols)), m_nMaxUnused(maxUnused), m_nRegistered(0),
       m_nStored(0), m_nNewest(-1), m_nOldest(-1) {}
 
-Supply CPoolBooks::Add(int symbol, bool keep) {
+Supply CExpectedPool::Add(int symbol, bool keep) {
     Entry& entry = m_vecEntries[symbol];
     if (entry.bRegistered) {
         ++entry.nUseCount;
@@ -25,7 +25,7 @@ Supply CPoolBooks::Add(int symbol, bool keep) {
     return supply;
 }
 
-void CPoolBooks::Del(int symbol) {
+void CExpectedPool::Del(int symbol) {
     Entry& entry = m_vecEntries[symbol];
     if (!entry.bRegistered)
         return;
@@ -35,7 +35,7 @@ void CPoolBooks::Del(int symbol) {
     Store(symbol);
 }
 
-void CPoolBooks::Reclaim() {
+void CExpectedPool::Reclaim() {
     for (int symbol : Registry()) {
         if (m_vecEntries[symbol].nUseCount > 0)
             continue;
@@ -44,7 +44,7 @@ void CPoolBooks::Reclaim() {
     }
 }
 
-Supply CPoolBooks::Renew(int symbol) {
+Supply CExpectedPool::Renew(int symbol) {
     if (!m_vecEntries[symbol].bRegistered)
         return Supply::None;
     if (m_vecEntries[symbol].bStored) {
@@ -54,33 +54,33 @@ Supply CPoolBooks::Renew(int symbol) {
     return Supply::Bound;
 }
 
-std::vector<int> CPoolBooks::Store() const {
+std::vector<int> CExpectedPool::Store() const {
     std::vector<int> symbols;
     for (int symbol = m_nNewest; symbol >= 0; symbol = m_vecEntries[symbol].nOlder)
         symbols.push_back(symbol);
     return symbols;
 }
 
-std::vector<int> CPoolBooks::Registry() const {
+std::vector<int> CExpectedPool::Registry() const {
     std::vector<int> symbols = m_vecRegistered;
     std::sort(symbols.begin(), symbols.end());
     return symbols;
 }
 
-std::vector<int> CPoolBooks::TakeLeft() {
+std::vector<int> CExpectedPool::TakeLeft() {
     std::vector<int> left;
     left.swap(m_vecLeft);
     return left;
 }
 
-void CPoolBooks::Register(int symbol) {
+void CExpectedPool::Register(int symbol) {
     Entry& entry = m_vecEntries[symbol];
     entry.bRegistered = true;
     entry.nSlot = m_nRegistered++;
     m_vecRegistered.push_back(symbol);
 }
 
-void CPoolBooks::Unregister(int symbol) {
+void CExpectedPool::Unregister(int symbol) {
     Entry& entry = m_vecEntries[symbol];
     const int last = m_vecRegistered.back();
     m_vecRegistered[entry.nSlot] = last;
@@ -92,7 +92,7 @@ void CPoolBooks::Unregister(int symbol) {
     m_vecLeft.push_back(symbol);
 }
 
-void CPoolBooks::Store(int symbol) {
+void CExpectedPool::Store(int symbol) {
     Entry& entry = m_vecEntries[symbol];
     entry.bStored = true;
     entry.nNewer = -1;
@@ -108,7 +108,7 @@ void CPoolBooks::Store(int symbol) {
         Unstore(m_nOldest);
 }
 
-void CPoolBooks::Unstore(int symbol) {
+void CExpectedPool::Unstore(int symbol) {
     Entry& entry = m_vecEntries[symbol];
     if (entry.nNewer >= 0)
         m_vecEntries[entry.nNewer].nOlder = entry.nOlder;

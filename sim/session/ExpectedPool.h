@@ -1,4 +1,4 @@
-// CPoolBooks: the simulator's own books of what the pool manager must hold, kept by symbol
+// CExpectedPool: the simulator's own books of what the pool manager must hold, kept by symbol
 // index: which symbols are registered with how many uses and whether kept, and which stock
 // keys wait in the unused store, newest first, within its maximum. The simulator moves it in
 // step with every pool call and compares it with what the pool and the service show, so a
@@ -19,10 +19,10 @@ enum class Supply {
     Bound,  // a new stock key, bound with GetStockKey
 };
 
-class CPoolBooks {
+class CExpectedPool {
 public:
     // Symbols are numbered in the order of their texts, in which the registry walks them.
-    CPoolBooks(int symbols, int maxUnused);
+    CExpectedPool(int symbols, int maxUnused);
 
     Supply Add(int symbol, bool keep);
     void Del(int symbol);
