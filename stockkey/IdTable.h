@@ -51,6 +51,37 @@ public:
         return found != entries + count && found->first == id ? found->second : nullptr;
     }
 
+    // The table read once for a run of lookups during which it does not change (the ticks of
+    // one notification: the stock key refuses changes while its call is under way), so that
+    // each lookup reads only the entry it lands on.
+    class Lookup {
+    public:
+        explicit Lookup(const CIdTable& table) noexcept
+            : m_pEntries(table.m_vecEntries.data()), m_nCount(table.m_vecEntries.size()),
+              m_nFirst(m_nCount ? m_pEntries[0].first : 0),
+              m_bSideBySide(m_nCount == 0 ||
+                            Distance(m_nFirst, m_pEntries[m_nCount - 1].first) == m_nCount - 1) {}
+
+        // The object of `id`, or null, as CIdTable::Find gives it.
+        Object* Find(int id) const noexcept {
+            const std::size_t offset = Distance(m_nFirst, id);
+            if (m_bSideBySide)
+                return offset < m_nCount ? m_pEntries[offset].second : nullptr;
+            if (offset < m_nCount && m_pEntries[offset].first == id)
+                return m_pEntries[offset].second;
+            const Entry* end = m_pEntries + m_nCount;
+            const Entry* found = std::lower_bound(
+                m_pEntries, end, id, [](const Entry& entry, int key) { return entry.first < key; });
+            return found != end && found->first == id ? found->second : nullptr;
+        }
+
+    private:
+        const Entry* m_pEntries;
+        std::size_t m_nCount;
+        int m_nFirst;
+        bool m_bSideBySide; // the ids run 1 apart: the entry of id k lies k - first places in
+    };
+
     // Room for one more entry, so that the next Insert does not allocate.
     void MakeRoom() {
         const std::size_t count = m_vecEntries.size();

@@ -488,7 +488,8 @@ bool CStockKey2::OnSymbolTickNotify(RTDataArgs* records, int count,
     CCallGuard call(m_nCallsUnderWay, this, __func__);
     if (call.Refused())
         return false;
-    const CStockKeyData::TickMap& ticks = m_keyData.GetTickMap();
+    // Nothing called back can change the tick ids while the call is under way: refused.
+    const CStockKeyData::TickMap::Lookup ticks(m_keyData.GetTickMap());
     for (RTDataArgs* record = records; record < records + (count > 0 ? count : 0); ++record) {
         ISymbolTick* tick = ticks.Find(record->nTickID);
         if (!tick)

@@ -1,6 +1,7 @@
 // CIdTable, a stock key's tick and K-line subscriptions: it finds an id's object whether the
 // ids lie side by side (found in one step) or apart (found by binary search), at the ends of
-// the int range too, and walks in ascending id whatever the order of subscription.
+// the int range too, and walks in ascending id whatever the order of subscription; its
+// Lookup, read once for a notification's run of lookups, answers each one as Find does.
 #include <climits>
 #include <map>
 #include <set>
@@ -47,10 +48,15 @@ TEST(StockKeyIdTableTest, FindsEveryIdAndNoOther) {
             table.MakeRoom();
             EXPECT_TRUE(table.Insert(id, ObjectOf(id))) << id;
         }
-        for (int id : test.ids)
+        const CIdTable<Object>::Lookup lookup(table);
+        for (int id : test.ids) {
             EXPECT_EQ(table.Find(id), ObjectOf(id)) << id;
-        for (int id : test.absent)
+            EXPECT_EQ(lookup.Find(id), ObjectOf(id)) << id;
+        }
+        for (int id : test.absent) {
             EXPECT_EQ(table.Find(id), nullptr) << id;
+            EXPECT_EQ(lookup.Find(id), nullptr) << id;
+        }
         // The walk goes in ascending id.
         const std::set<int> sorted(test.ids.begin(), test.ids.end());
         std::vector<int> walked;

@@ -65,6 +65,12 @@ public:
         Settle();
         const WalkMark mark(m_nWalks);
         for (std::size_t at = 0; at < m_order.size(); ++at) {
+#if defined(__GNUC__)
+            if (at + kEntriesAhead < m_order.size())
+                __builtin_prefetch(m_order[at + kEntriesAhead].get());
+            if (at + kStockKeysAhead < m_order.size() && m_order[at + kStockKeysAhead])
+                __builtin_prefetch(m_order[at + kStockKeysAhead]->GetStockKey());
+#endif
             CStockKeyProxy* entry = m_order[at].get();
             if (entry && visit(*entry))
                 return entry;
@@ -99,6 +105,13 @@ private:
         int& m_nWalks;
     };
 
+    // Each entry of a walk is reached through its entry, then its stock key, each a load
+    // that waits for the one before: asking for the entries some steps ahead, and for the
+    // stock keys of nearer ones, lets those loads run while the walk visits the entries
+    // before them, so that a registry out of the cache costs the walk no more waits an entry
+    // than a list of the stock keys would. (The requests are written in the loop itself:
+    // GCC drops a prefetch inlined from a function of its own.)
+    static constexpr std::size_t kEntriesAhead = 8, kStockKeysAhead = 4;
     // Sorts the newer entries into place and closes the gaps; never while a walk is under
     // way (an inner walk takes the order as it is: no entry comes during a walk).
     void Settle() const noexcept;
