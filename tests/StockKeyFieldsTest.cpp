@@ -7,6 +7,7 @@
 
 #include "stockkey/StockKey2.h"
 #include "tests/ServiceTest.h"
+#include "tests/Show.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -14,21 +15,6 @@ using ::testing::IsEmpty;
 namespace {
 
 const int kField = 1;
-
-std::string Show(LONG value) {
-    return std::to_string(value);
-}
-std::string Show(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-}
-std::string Show(bool value) {
-    return value ? "true" : "false";
-}
-std::string Show(const CString& text) {
-    return "'" + std::string(text.GetString()) + "'";
-}
 
 // The states a stock key meets a getter in. Every column but the first is bound to S1.
 enum State { kUnbound, kNoQuote, kZero, kNegative, kPositive, kNoAttr, kStateCount };

@@ -12,6 +12,7 @@
 
 #include "stockkey/StockKey2.h"
 #include "tests/ServiceTest.h"
+#include "tests/Show.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -316,18 +317,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StockKeySubscriptionsTest, ::testing::Values(kTi
                          });
 
 // --- Tick getters and notifications ---
-
-std::string Show(LONG value) {
-    return std::to_string(value);
-}
-std::string Show(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-}
-std::string Show(const CString& text) {
-    return "'" + std::string(text.GetString()) + "'";
-}
 
 class StockKeyTicksTest : public ServiceTest {
 protected:
