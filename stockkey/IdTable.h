@@ -62,11 +62,18 @@ public:
               m_bSideBySide(m_nCount == 0 ||
                             Distance(m_nFirst, m_pEntries[m_nCount - 1].first) == m_nCount - 1) {}
 
+        // Whether the ids run 1 apart, for FindSideBySide.
+        bool SideBySide() const noexcept { return m_bSideBySide; }
+        // Find, for a table whose ids run 1 apart.
+        Object* FindSideBySide(int id) const noexcept {
+            const std::size_t offset = Distance(m_nFirst, id);
+            return offset < m_nCount ? m_pEntries[offset].second : nullptr;
+        }
         // The object of `id`, or null, as CIdTable::Find gives it.
         Object* Find(int id) const noexcept {
-            const std::size_t offset = Distance(m_nFirst, id);
             if (m_bSideBySide)
-                return offset < m_nCount ? m_pEntries[offset].second : nullptr;
+                return FindSideBySide(id);
+            const std::size_t offset = Distance(m_nFirst, id);
             if (offset < m_nCount && m_pEntries[offset].first == id)
                 return m_pEntries[offset].second;
             const Entry* end = m_pEntries + m_nCount;

@@ -490,15 +490,27 @@ bool CStockKey2::OnSymbolTickNotify(RTDataArgs* records, int count,
         return false;
     // Nothing called back can change the tick ids while the call is under way: refused.
     const CStockKeyData::TickMap::Lookup ticks(m_keyData.GetTickMap());
-    for (RTDataArgs* record = records; record < records + (count > 0 ? count : 0); ++record) {
-        ISymbolTick* tick = ticks.Find(record->nTickID);
-        if (!tick)
-            continue;
-        tick->Update(record->nValue1, record->nValue2);
-        if (record->nTickID == 1)
-            FeedKData(m_keyData.GetKDataMap(), record->nValue1, record->nValue2);
-        appliedRecords.push_back(record);
-    }
+    RTDataArgs* const end = records + (count > 0 ? count : 0);
+    const auto apply = [&](auto find) {
+        for (RTDataArgs* record = records; record < end; ++record) {
+            ISymbolTick* tick = find(record->nTickID);
+            if (!tick)
+                continue;
+            tick->Update(record->nValue1, record->nValue2);
+            if (record->nTickID == 1)
+                FeedKData(m_keyData.GetKDataMap(), record->nValue1, record->nValue2);
+            // A copy: the loop's own pointer, whose address push_back would take, stays in
+            // a register.
+            RTDataArgs* const applied = record;
+            appliedRecords.push_back(applied);
+        }
+    };
+    // Two loops, so that the common one, over ids subscribed side by side, keeps what it
+    // reads in registers.
+    if (ticks.SideBySide())
+        apply([&ticks](int id) { return ticks.FindSideBySide(id); });
+    else
+        apply([&ticks](int id) { return ticks.Find(id); });
     bool quoted = RefreshQuote(m_pStockKey, m_pQuote);
     return !appliedRecords.empty() || quoted;
 }
