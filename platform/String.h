@@ -130,6 +130,8 @@ private:
     // Compare can read a leading word of any text.
     enum { kLocalCapacity = 15, kWord = 8 };
     static std::uint64_t LeadingWord(const char* text, int count) noexcept;
+    static bool SameBytes(const char* a, const char* b, int count) noexcept;
+    friend bool operator==(const CString& a, const CString& b) noexcept;
 
     void Assign(const char* text, int length);
     void Append(const char* text, int length);
@@ -156,6 +158,23 @@ inline std::uint64_t CString::LeadingWord(const char* text, int count) noexcept 
         word = word << 8 | static_cast<unsigned char>(text[i]);
 #endif
     return count == 0 ? 0 : word >> (8 * (kWord - count));
+}
+
+// Whether the first `count` bytes of `a` and `b` are the same. A text of up to a word is one
+// compare of whole words, read past its end within its block.
+inline bool CString::SameBytes(const char* a, const char* b, int count) noexcept {
+    if (count > kWord)
+        return std::memcmp(a, b, static_cast<std::size_t>(count)) == 0;
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::uint64_t mine;
+    std::uint64_t theirs;
+    std::memcpy(&mine, a, sizeof mine);
+    std::memcpy(&theirs, b, sizeof theirs);
+    // The first bytes are the low ones: the shift drops the bytes past `count`.
+    return count == 0 || ((mine ^ theirs) << (8 * (kWord - count))) == 0;
+#else
+    return LeadingWord(a, count) == LeadingWord(b, count);
+#endif
 }
 
 inline int CString::Compare(const CString& other) const noexcept {
@@ -195,7 +214,7 @@ ZIDADAZARU2_API CString operator+(const CString& left, const CString& right);
 
 /// Whether the two texts are equal.
 inline bool operator==(const CString& a, const CString& b) noexcept {
-    return a.Compare(b) == 0;
+    return a.m_nLength == b.m_nLength && CString::SameBytes(a.m_pszData, b.m_pszData, a.m_nLength);
 }
 /// Whether `a` equals the zero-terminated `b`.
 inline bool operator==(const CString& a, const char* b) noexcept {

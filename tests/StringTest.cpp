@@ -207,7 +207,7 @@ TEST(StringTest, ComparesExactBytesCaseSensitively) {
 
 // Texts made in every way a block can be left: fresh, cut short after a longer text (whose
 // bytes stay behind the new end), moved, and grown onto the heap and cut again. Each pair
-// compares as the same bytes do.
+// compares, and is equal or not, as the same bytes are.
 TEST(StringTest, ComparesLikeTheBytesWhateverTheTextHeldBefore) {
     std::mt19937 random(5);
     const char alphabet[] = {'A', 'B', '\0' + 1, '\x7f', '\x80', '\xff'};
@@ -243,6 +243,9 @@ TEST(StringTest, ComparesLikeTheBytesWhateverTheTextHeldBefore) {
         const std::string right = random() % 3 == 0 ? left.substr(0, random() % 13) : draw(12);
         const int sign = left.compare(right) < 0 ? -1 : (left == right ? 0 : 1);
         ASSERT_EQ(Sign(make(left).Compare(make(right))), sign)
+            << testing::PrintToString(left) << " vs " << testing::PrintToString(right);
+        // Equality takes a way of its own, through whole words of the blocks.
+        ASSERT_EQ(make(left) == make(right), left == right)
             << testing::PrintToString(left) << " vs " << testing::PrintToString(right);
     }
 }
