@@ -165,7 +165,7 @@ inline CPoolRegistry::CPoolRegistry(const CPoolRegistry& other) {
 inline CPoolRegistry::~CPoolRegistry() {
     assert(m_nWalks == 0);
     Settle();
-    // Newest symbol first, each release seeing the registry without it.
+    // The last symbol first, each release seeing the registry without it.
     while (!m_order.empty()) {
         const boost::shared_ptr<CStockKeyProxy> entry = std::move(m_order.back());
         m_order.pop_back();
