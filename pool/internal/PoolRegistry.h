@@ -33,6 +33,7 @@
 #include "platform/String.h"
 #include "pool/internal/StockKeyProxy.h"
 #include "pool/internal/TextTable.h"
+#include "stockkey/internal/StockKeyCalls.h"
 
 class CPoolRegistry {
 public:
@@ -63,13 +64,19 @@ public:
     // walk again. Const, since a reading walk needs the order too.
     template <class Visit> CStockKeyProxy* Walk(Visit visit) const {
         Settle();
+        // Settled, an outer walk meets no gap ahead of it: only the entry it visits may leave.
+        const bool outer = m_nWalks == 0;
         const WalkMark mark(m_nWalks);
         for (std::size_t at = 0; at < m_order.size(); ++at) {
 #if defined(__GNUC__)
-            if (at + kEntriesAhead < m_order.size())
+            // In the loop itself: GCC drops a function that only asks for memory.
+            if (outer && at + kEntriesAhead < m_order.size()) {
+                assert(m_order[at + kStockKeysAhead] && m_order[at + kServiceKeysAhead]);
+                const CStockKeyProxy* serviceKeys = m_order[at + kServiceKeysAhead].get();
                 __builtin_prefetch(m_order[at + kEntriesAhead].get());
-            if (at + kStockKeysAhead < m_order.size() && m_order[at + kStockKeysAhead])
                 __builtin_prefetch(m_order[at + kStockKeysAhead]->GetStockKey());
+                __builtin_prefetch(CStockKeyCalls::ServiceKeyOf(*serviceKeys->GetStockKey()));
+            }
 #endif
             CStockKeyProxy* entry = m_order[at].get();
             if (entry && visit(*entry))
@@ -105,13 +112,13 @@ private:
         int& m_nWalks;
     };
 
-    // Each entry of a walk is reached through its entry, then its stock key, each a load
-    // that waits for the one before: asking for the entries some steps ahead, and for the
-    // stock keys of nearer ones, lets those loads run while the walk visits the entries
-    // before them, so that a registry out of the cache costs the walk no more waits an entry
-    // than a list of the stock keys would. (The requests are written in the loop itself:
-    // GCC drops a prefetch inlined from a function of its own.)
-    static constexpr std::size_t kEntriesAhead = 8, kStockKeysAhead = 4;
+    // Each entry of a walk is reached through its entry, its stock key, then the service key
+    // the stock key calls, each a load that waits for the one before: asking for the entries
+    // some steps ahead, for the stock keys of nearer ones and for the service keys of nearer
+    // still lets those loads run while the walk visits the entries before them, so that a
+    // registry out of the cache costs the walk fewer waits an entry than a list of the
+    // service keys would.
+    static constexpr std::size_t kEntriesAhead = 12, kStockKeysAhead = 8, kServiceKeysAhead = 4;
     // Sorts the newer entries into place and closes the gaps; never while a walk is under
     // way (an inner walk takes the order as it is: no entry comes during a walk).
     void Settle() const noexcept;
