@@ -3,6 +3,7 @@
 // Builds without the simulator (ZI_BUILD_SIM=OFF, as in the cross builds) leave them out.
 #if defined(ZI_HAVE_SIMULATOR)
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,10 @@ struct TimetableCase {
     long calls;
 };
 
+void PrintTo(const TimetableCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class SimulatorTimetableTest : public ::testing::TestWithParam<TimetableCase> {};
 
 TEST_P(SimulatorTimetableTest, EachStepComesAsOftenAsItsPeriodSays) {
@@ -212,6 +217,11 @@ struct WindowMixCase {
     int nSeriesPerWindow;
     int nKLinesPerWindow;
 };
+
+// By name: GoogleTest would print the case's bytes, padding and all.
+void PrintTo(const WindowMixCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SimulatorWindowMixTest : public ::testing::TestWithParam<WindowMixCase> {};
 
