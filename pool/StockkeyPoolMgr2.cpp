@@ -125,8 +125,14 @@ CStockkeyPoolMgr2::~CStockkeyPoolMgr2() {
         CCallGuard call(books.CallsUnderWay(), this, __func__);
         if (books.spUnusedPool.use_count() == 1)
             books.spUnusedPool->Clear();
-        CPoolRegistry former;
-        former.Swap(books.registry);
+        {
+            CPoolRegistry former;
+            former.Swap(books.registry);
+        }
+        // The last other manager sharing the store may have gone from inside those releases:
+        // the store is then this one's alone, and its stock keys go while it is still marked.
+        if (books.spUnusedPool.use_count() == 1)
+            books.spUnusedPool->Clear();
     }
     books.~CPoolBooks();
 }

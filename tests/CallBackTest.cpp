@@ -257,6 +257,36 @@ TEST_F(CallBackTest, ManagersSharingTheStoreRefuseTogether) {
     EXPECT_THAT(CPoolInspector(stranger).Symbols(), ElementsAre("C"));
 }
 
+// The last other manager sharing the store goes from inside the destructor's first release:
+// the store is then the dying manager's alone, and its stock keys go under the same mark, so
+// that a change asked for from inside their releases is refused as from the first.
+TEST_F(CallBackTest, DestructorRefusesChangesWhenItsStoreBecomesItsOwnOnTheWay) {
+    auto pool = std::make_unique<CStockkeyPoolMgr2>(4);
+    CStockkeyPoolMgr2* const dying = pool.get();
+    ASSERT_TRUE(pool->Init(&service));
+    ASSERT_TRUE(pool->AddPoolStockKey("A", false, false));
+    ASSERT_TRUE(pool->DelPoolStockKey("A")); // A's stock key in the store
+    auto sharing = std::make_unique<CStockkeyPoolMgr2>(*pool);
+    ASSERT_TRUE(pool->AddPoolStockKey("B", false, false)); // the dying manager's alone
+
+    std::vector<long> changes; // what each release asked of the dying manager
+    service.CallBack(
+        Op::Release,
+        [&] {
+            sharing.reset();
+            // Until one takes effect: what it made would outlive the books.
+            if (changes.size() < 16 && (changes.empty() || changes.back() == 0))
+                changes.push_back(dying->AddPoolStockKey("C", false, false) ? 1 : 0);
+        },
+        -1);
+    pool.reset();
+    service.ClearCallBacks();
+    ASSERT_FALSE(changes.empty());
+    EXPECT_THAT(changes, ::testing::Each(0));
+    EXPECT_TRUE(service.Faults().empty()) << service.Report();
+    EXPECT_TRUE(service.Balanced()) << service.Report();
+}
+
 // The walks and lookups that used to read freed memory when a callback changed the
 // registry: each outer call now ends as it would without the callback.
 TEST_F(CallBackTest, WalksAndLookupsSurviveCallbacksThatTryToChangeTheRegistry) {
