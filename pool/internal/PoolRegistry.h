@@ -7,7 +7,7 @@
 // m_index (a CTextTable) finds each entry by its text with its place in m_order. Invariant:
 // the index holds exactly the entries of m_order, each under its own text and at its own
 // place, and m_order's first m_nSorted entries are in symbol order. Agrees() checks it; debug
-// builds check the counts after every change and the whole at every walk. A walk first
+// builds check the counts after every change and the whole at every walk that sorts. A walk first
 // sorts the newer entries into place and closes the gaps, and nothing else moves an entry:
 // the order is kept lazily, so the members that hold it are mutable, and a reading walk,
 // like any const call, may sort.
@@ -207,7 +207,8 @@ inline boost::shared_ptr<CStockKeyProxy> CPoolRegistry::Erase(CStockKeyProxy& en
     } else {
         ++m_nGaps;
     }
-    // Gaps never outnumber the entries, so the order stays within twice their number.
+    // Outside walks, gaps never outnumber the entries, so the order stays within about twice
+    // their number (a walk's own erases wait for the next walk or erase).
     if (m_nGaps > Size())
         Settle();
     CheckCounts();
