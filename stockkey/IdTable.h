@@ -45,10 +45,9 @@ public:
         const std::size_t offset = Distance(entries[0].first, id);
         if (offset < count && entries[offset].first == id)
             return entries[offset].second;
-        if (Distance(entries[0].first, entries[count - 1].first) == count - 1)
-            return nullptr; // the ids lie side by side: `id` is not among them
-        const Entry* found = LowerBound(id);
-        return found != entries + count && found->first == id ? found->second : nullptr;
+        if (SideBySide(entries, count))
+            return nullptr; // `id` is not among them
+        return Searched(entries, count, id);
     }
 
     // The table read once for a run of lookups during which it does not change (the ticks of
@@ -59,8 +58,7 @@ public:
         explicit Lookup(const CIdTable& table) noexcept
             : m_pEntries(table.m_vecEntries.data()), m_nCount(table.m_vecEntries.size()),
               m_nFirst(m_nCount ? m_pEntries[0].first : 0),
-              m_bSideBySide(m_nCount == 0 ||
-                            Distance(m_nFirst, m_pEntries[m_nCount - 1].first) == m_nCount - 1) {}
+              m_bSideBySide(m_nCount == 0 || CIdTable::SideBySide(m_pEntries, m_nCount)) {}
 
         // Whether the ids run 1 apart, for FindSideBySide.
         bool SideBySide() const noexcept { return m_bSideBySide; }
@@ -76,10 +74,7 @@ public:
             const std::size_t offset = Distance(m_nFirst, id);
             if (offset < m_nCount && m_pEntries[offset].first == id)
                 return m_pEntries[offset].second;
-            const Entry* end = m_pEntries + m_nCount;
-            const Entry* found = std::lower_bound(
-                m_pEntries, end, id, [](const Entry& entry, int key) { return entry.first < key; });
-            return found != end && found->first == id ? found->second : nullptr;
+            return Searched(m_pEntries, m_nCount, id);
         }
 
     private:
@@ -123,9 +118,21 @@ private:
         return static_cast<std::uint32_t>(static_cast<std::uint32_t>(to) -
                                           static_cast<std::uint32_t>(from));
     }
-    const Entry* LowerBound(int id) const noexcept {
-        return std::lower_bound(m_vecEntries.data(), m_vecEntries.data() + m_vecEntries.size(), id,
+    // Whether the `count` (at least one) ids run 1 apart, each k places past the first.
+    static bool SideBySide(const Entry* entries, std::size_t count) noexcept {
+        return Distance(entries[0].first, entries[count - 1].first) == count - 1;
+    }
+    static const Entry* LowerBound(const Entry* entries, std::size_t count, int id) noexcept {
+        return std::lower_bound(entries, entries + count, id,
                                 [](const Entry& entry, int key) { return entry.first < key; });
+    }
+    // `id`'s object among `count` sorted entries by binary search, or null.
+    static Object* Searched(const Entry* entries, std::size_t count, int id) noexcept {
+        const Entry* found = LowerBound(entries, count, id);
+        return found != entries + count && found->first == id ? found->second : nullptr;
+    }
+    const Entry* LowerBound(int id) const noexcept {
+        return LowerBound(m_vecEntries.data(), m_vecEntries.size(), id);
     }
 
     std::vector<Entry> m_vecEntries;
