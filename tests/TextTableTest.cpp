@@ -46,7 +46,7 @@ void Add(Map& map, Index& index, const std::string& text) {
 void Remove(Map& map, Index& index, const std::string& text) {
     auto found = map.find(CString(text.c_str()));
     ASSERT_NE(found, map.end()) << text;
-    index.Erase(found->first);
+    EXPECT_EQ(index.Erase(found->first), &*found) << text; // it gives the value it forgets
     map.erase(found);
 }
 

@@ -194,11 +194,10 @@ inline void CPoolRegistry::Insert(boost::shared_ptr<CStockKeyProxy> entry) noexc
 }
 
 inline boost::shared_ptr<CStockKeyProxy> CPoolRegistry::Erase(CStockKeyProxy& entry) noexcept {
-    const Indexed* indexed = m_index.Find(entry.GetSymbol());
-    assert(indexed && indexed->pEntry == &entry);
-    const std::size_t at = indexed->nAt;
+    const Indexed indexed = m_index.Erase(entry.GetSymbol());
+    assert(indexed.pEntry == &entry);
+    const std::size_t at = indexed.nAt;
     boost::shared_ptr<CStockKeyProxy> share = std::move(m_order[at]);
-    m_index.Erase(share->GetSymbol());
     if (at + 1 == m_order.size()) {
         // The newest leaving at once, as a window opened and closed on a symbol nobody
         // else shows does, leaves no gap.

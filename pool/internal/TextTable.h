@@ -65,14 +65,15 @@ public:
         ++m_nCount;
         return Place(Slot{HashOf(m_textOf(value)), value});
     }
-    // Forgets the value whose text is `text`, which the table must hold.
-    void Erase(const CString& text) noexcept {
+    // Forgets the value whose text is `text`, which the table must hold, and gives it.
+    Value Erase(const CString& text) noexcept {
         const std::uint64_t hash = HashOf(text);
         std::size_t hole = Home(hash);
         while (m_vecSlots[hole].nHash != hash || m_textOf(m_vecSlots[hole].value) != text) {
             assert(m_vecSlots[hole].nHash != 0);
             hole = (hole + 1) & m_nMask;
         }
+        const Value erased = m_vecSlots[hole].value;
         // Each value behind the hole that may stand there (its home is not between the hole
         // and where it stands) moves back into it, leaving a hole of its own.
         for (std::size_t at = (hole + 1) & m_nMask; m_vecSlots[at].nHash != 0;
@@ -85,6 +86,7 @@ public:
         }
         m_vecSlots[hole] = Slot();
         --m_nCount;
+        return erased;
     }
     // Forgets every value and gives the slots back.
     void Clear() noexcept {
