@@ -243,8 +243,8 @@ CStockKey2* CStockkeyPoolMgr2::Search(const CString& attrText) const {
     // Marked, so that nothing called back from a GetAttr can change the registry it walks.
     CCallGuard call(books.CallsUnderWay(), this, __func__);
     const CStockKeyProxy* found = books.registry.Walk([&attrText](const CStockKeyProxy& entry) {
-        return AttrFieldEquals(entry.GetStockKey()->GetAttr(), &VUZorodir::StockAttr::szText2,
-                               attrText);
+        return AttrFieldEquals(CStockKeyCalls::AttrOf(*entry.GetStockKey()),
+                               &VUZorodir::StockAttr::szText2, attrText);
     });
     return found ? found->GetStockKey() : nullptr;
 }

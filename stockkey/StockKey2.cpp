@@ -6,6 +6,7 @@
 
 #include "platform/internal/CallGuard.h"
 #include "stockkey/internal/SharedRefs.h"
+#include "stockkey/internal/StockKeyCalls.h"
 #include "stockkey/internal/SubscriptionKind.h"
 
 using VUZorodir::IFormatHelper;
@@ -18,7 +19,6 @@ namespace {
 
 const int kQuoteUpdateMode = 1;
 const int kPriceRadix = 10;
-const int kAttrQuery = 0;
 const int kIdentifierWidth = sizeof(StockAttr::szSymbolID);
 const int kText2Width = sizeof(StockAttr::szText2);
 
@@ -44,10 +44,6 @@ CString DecimalText(LONG value) {
 // inlined, which on the paths of every repaint and every tick costs more than the work.
 bool IsLegalPrice(LONG price) {
     return price > 0;
-}
-
-const StockAttr* AttrOf(VUZorodir::IStockKey* key) {
-    return key ? key->GetAttr(kAttrQuery) : nullptr;
 }
 
 void FeedKData(const CStockKeyData::KDataMap& kdata, int value1, int value2) {
@@ -189,8 +185,8 @@ bool UnsubscribeOne(VUZorodir::IStockKey* const& key, CIdTable<typename Kind::Ob
 CStockKey2::CStockKey2() : m_pStockKey(nullptr), m_pQuote(nullptr), m_nCallsUnderWay(0) {}
 
 CStockKey2::CStockKey2(const CStockKey2& other)
-    : m_pStockKey(other.m_pStockKey), m_pQuote(other.m_pQuote), m_keyData(other.m_keyData),
-      m_nCallsUnderWay(0) {
+    : m_pStockKey(other.m_pStockKey), m_pQuote(other.m_pQuote), m_nCallsUnderWay(0),
+      m_keyData(other.m_keyData) {
     if (!m_pStockKey && !m_pQuote && m_keyData.GetTickMap().empty() &&
         m_keyData.GetKDataMap().empty())
         return;
@@ -306,7 +302,7 @@ CString CStockKey2::GetPriceFieldString(IFormatHelper* formatHelper, int fieldId
     std::int32_t value = m_pQuote->GetField(fieldId);
     if (!IsLegalPrice(value) || !m_pStockKey)
         return CString(ziDadazAru2::kNoPriceText);
-    const StockAttr* attr = m_pStockKey->GetAttr(kAttrQuery);
+    const StockAttr* attr = m_pStockKey->GetAttr(CStockKeyCalls::kAttrQuery);
     if (!attr)
         return CString(ziDadazAru2::kNoPriceText);
     // FindSpread may call back and give the key back, and the record with it.
@@ -329,7 +325,7 @@ CString CStockKey2::GetVolumeFieldString(IFormatHelper* formatHelper, int fieldI
 CString CStockKey2::GetPriceDiffString(IFormatHelper* formatHelper, LONG value1,
                                        LONG value2) const {
     const StockAttr* attr =
-        formatHelper && m_pStockKey ? m_pStockKey->GetAttr(kAttrQuery) : nullptr;
+        formatHelper && m_pStockKey ? m_pStockKey->GetAttr(CStockKeyCalls::kAttrQuery) : nullptr;
     if (!attr)
         return CString(ziDadazAru2::kNoPriceText);
     return formatHelper->GetPriceDiffString(attr, static_cast<std::int32_t>(value1),
@@ -338,34 +334,33 @@ CString CStockKey2::GetPriceDiffString(IFormatHelper* formatHelper, LONG value1,
 
 LONG CStockKey2::FindSpread(IFormatHelper* formatHelper, LONG price, int* spread) {
     const StockAttr* attr =
-        m_pStockKey && formatHelper ? m_pStockKey->GetAttr(kAttrQuery) : nullptr;
+        m_pStockKey && formatHelper ? m_pStockKey->GetAttr(CStockKeyCalls::kAttrQuery) : nullptr;
     if (!attr)
         return 1;
     return formatHelper->FindSpread(attr, static_cast<std::int32_t>(price), spread);
 }
 
 const StockAttr* CStockKey2::GetAttr() {
-    return AttrOf(m_pStockKey);
+    return CStockKeyCalls::AttrOf(m_pStockKey);
 }
 
 LONG CStockKey2::GetAttrField(int fieldId) {
-    const StockAttr* attr = AttrOf(m_pStockKey);
+    const StockAttr* attr = CStockKeyCalls::AttrOf(m_pStockKey);
     if (!attr)
         return ziDadazAru2::kMissingValue;
-    switch (fieldId) {
-    case 110:
+    // Tested in turn: for three ids a switch becomes a tree that tests the middle one first,
+    // and so costs the first of them three tests.
+    if (fieldId == 110)
         return attr->nAttr110;
-    case 111:
+    if (fieldId == 111)
         return attr->nAttr111;
-    case 112:
+    if (fieldId == 112)
         return attr->nAttr112;
-    default:
-        return ziDadazAru2::kMissingValue;
-    }
+    return ziDadazAru2::kMissingValue;
 }
 
 CString CStockKey2::GetAttrFieldString(int kind, int option, int) {
-    const StockAttr* attr = AttrOf(m_pStockKey);
+    const StockAttr* attr = CStockKeyCalls::AttrOf(m_pStockKey);
     if (!attr)
         return CString(ziDadazAru2::kUndefinedText);
     CString text;
@@ -386,7 +381,7 @@ CString CStockKey2::GetAttrFieldString(int kind, int option, int) {
 }
 
 int CStockKey2::GetDecimalPoint() const {
-    const StockAttr* attr = m_pStockKey ? m_pStockKey->GetAttr(kAttrQuery) : nullptr;
+    const StockAttr* attr = CStockKeyCalls::AttrOf(m_pStockKey);
     return attr ? attr->nDecimal : 0;
 }
 
@@ -458,7 +453,7 @@ CString CStockKey2::GetTickPriceFieldString(IFormatHelper* formatHelper, int tic
     LONG value = GetTickField(tickId, selector1, selector2);
     if (!IsLegalPrice(value) || !m_pStockKey)
         return CString(ziDadazAru2::kNoPriceText);
-    const StockAttr* attr = m_pStockKey->GetAttr(kAttrQuery);
+    const StockAttr* attr = m_pStockKey->GetAttr(CStockKeyCalls::kAttrQuery);
     if (!attr)
         return CString(ziDadazAru2::kNoPriceText);
     const std::int32_t decimals = attr->nDecimal; // as above

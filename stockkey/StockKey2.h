@@ -245,13 +245,14 @@ private:
     bool UpdateHistK(LONG hist1, LONG hist2, int hist3, int hist4, LONG hist5);
     bool UpdateRTK(int value1, int value2);
 
+    // The members every guarded call reads come first, within a cache line of each other.
     VUZorodir::IStockKey* m_pStockKey;
     VUZorodir::ISymbolQuote* m_pQuote;
+    // This stock key's calls that are under way (more than one only from inside a call).
+    int m_nCallsUnderWay;
     CStockKeyData m_keyData;
     // Shared by the copies of one stock key; null until a copy is made.
     mutable boost::shared_ptr<CSharedRefs> m_spSharedRefs;
-    // This stock key's calls that are under way (more than one only from inside a call).
-    int m_nCallsUnderWay;
 
     // The pool asks whether a call is under way before it lets a stock key go.
     friend class CStockKeyCalls;

@@ -1,9 +1,11 @@
 // FieldTextEquals, which the store and Search use to compare a host's text with an attribute
 // field in place: it must answer as the stock key's own reading does, the field up to its
 // zero or its width, trimmed at the right, compared whole.
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,15 +17,15 @@ namespace {
 constexpr int kWidth = 8;
 
 // What the stock key gives as the field's text.
-CString FieldAsRead(const char (&field)[kWidth]) {
-    CString text(field, static_cast<int>(strnlen(field, kWidth)));
+CString FieldAsRead(const char* field, int width) {
+    CString text(field, static_cast<int>(strnlen(field, static_cast<std::size_t>(width))));
     text.TrimRight();
     return text;
 }
 
-bool Reference(const char (&field)[kWidth], const CString& text) {
-    return FieldAsRead(field).Compare(text) == 0 &&
-           FieldAsRead(field).GetLength() == text.GetLength();
+bool Reference(const char* field, int width, const CString& text) {
+    return FieldAsRead(field, width).Compare(text) == 0 &&
+           FieldAsRead(field, width).GetLength() == text.GetLength();
 }
 
 struct Case {
@@ -54,31 +56,51 @@ TEST(FieldTextTest, NamedCases) {
         std::memcpy(field, c.field.data(), c.field.size());
         const CString text(c.text.data(), static_cast<int>(c.text.size()));
         EXPECT_EQ(FieldTextEquals(field, kWidth, text), c.equal) << c.name;
-        EXPECT_EQ(Reference(field, text), c.equal) << c.name << " (reference)";
+        EXPECT_EQ(Reference(field, kWidth, text), c.equal) << c.name << " (reference)";
     }
 }
 
 // Fields and texts over a small alphabet of letters, blanks and zeros, so that every way of
-// nearly matching comes up often.
+// nearly matching comes up often; in fields of a word and of three, so that texts of every
+// length the compare treats apart (a few bytes, a word, two, more) come up.
 TEST(FieldTextTest, AgreesWithReadingTheFieldOnRandomTexts) {
     const char alphabet[] = {'A', 'B', ' ', '\t', '\0'};
     std::mt19937 random(20261223);
-    std::uniform_int_distribution<int> letter(0, 4), size(0, kWidth + 1);
-    for (int round = 0; round < 20000; ++round) {
-        char field[kWidth];
-        for (char& ch : field)
-            ch = alphabet[letter(random)];
-        std::string text;
-        const int length = size(random);
-        // Half the texts start as the field's own, to reach the matches.
-        if (round % 2 == 0)
-            text.assign(field, static_cast<std::size_t>(std::min(length, kWidth)));
-        else
-            for (int i = 0; i < length; ++i)
-                text += alphabet[letter(random)];
-        const CString host(text.data(), static_cast<int>(text.size()));
-        ASSERT_EQ(FieldTextEquals(field, kWidth, host), Reference(field, host))
-            << "field \"" << std::string(field, kWidth) << "\" text \"" << text << "\"";
+    std::uniform_int_distribution<int> letter(0, 4);
+    for (const int width : {kWidth, 3 * kWidth}) {
+        std::uniform_int_distribution<int> size(0, width + 1);
+        for (int round = 0; round < 20000; ++round) {
+            std::vector<char> field(static_cast<std::size_t>(width));
+            for (char& ch : field)
+                ch = alphabet[letter(random)];
+            std::string text;
+            const int length = size(random);
+            // Half the texts start as the field's own, to reach the matches.
+            if (round % 2 == 0)
+                text.assign(field.data(), static_cast<std::size_t>(std::min(length, width)));
+            else
+                for (int i = 0; i < length; ++i)
+                    text += alphabet[letter(random)];
+            const CString host(text.data(), static_cast<int>(text.size()));
+            ASSERT_EQ(FieldTextEquals(field.data(), width, host),
+                      Reference(field.data(), width, host))
+                << "width " << width << " field \"" << std::string(field.data(), field.size())
+                << "\" text \"" << text << "\"";
+        }
+    }
+}
+
+// SameChars reads its bytes in overlapping words: a difference at any place of any count
+// must show, and one just past the count must not.
+TEST(FieldTextTest, SameCharsSeesADifferenceAtEveryPlace) {
+    for (std::size_t count = 0; count <= 20; ++count) {
+        const std::string a(count + 1, 'x');
+        for (std::size_t at = 0; at <= count; ++at) {
+            std::string b = a;
+            b[at] = 'y';
+            EXPECT_EQ(SameChars(a.data(), b.data(), count), at == count)
+                << "count " << count << ", differing at " << at;
+        }
     }
 }
 

@@ -23,10 +23,10 @@ typedef std::map<CString, int> Map;
 
 // The home slot of a text is the number it starts with ("15b" lives at slot 15), so a case
 // can crowd texts together and wrap them past the end of a table of 16. A bit far above any
-// mask keeps every hash nonzero.
+// mask, among the 32 a slot keeps, keeps every hash nonzero.
 struct HomeHash {
     std::uint64_t operator()(const CString& text) const {
-        return static_cast<std::uint64_t>(std::atoi(text.GetString())) | (1ULL << 40);
+        return static_cast<std::uint64_t>(std::atoi(text.GetString())) | (1ULL << 31);
     }
 };
 

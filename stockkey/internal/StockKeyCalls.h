@@ -1,17 +1,30 @@
 // CStockKeyCalls: what the pool asks of a stock key's insides: before it lets one go, whether
 // one of its calls is under way (a pool call made from a callback under that call would
-// otherwise destroy the stock key under it); and, for a walk that asks for memory ahead, the
-// service key the stock key's calls will read. Internal to the library: not installed.
+// otherwise destroy the stock key under it); for a walk that asks for memory ahead, the
+// service key the stock key's calls will read; and the attribute record its getters read,
+// inline for a walk that reads it from every stock key. Internal to the library: not
+// installed.
 #pragma once
 
 #include "stockkey/StockKey2.h"
 
 class CStockKeyCalls {
 public:
+    // The query a stock key asks the service's attribute records with.
+    static constexpr int kAttrQuery = 0;
+
     static bool UnderWay(const CStockKey2* stockKey) noexcept {
         return stockKey && stockKey->m_nCallsUnderWay != 0;
     }
     static const void* ServiceKeyOf(const CStockKey2& stockKey) noexcept {
         return stockKey.m_pStockKey;
+    }
+    // The record of `key` that the getters read, or null without a key.
+    static const VUZorodir::StockAttr* AttrOf(VUZorodir::IStockKey* key) {
+        return key ? key->GetAttr(kAttrQuery) : nullptr;
+    }
+    // What CStockKey2::GetAttr gives, without a call.
+    static const VUZorodir::StockAttr* AttrOf(const CStockKey2& stockKey) {
+        return AttrOf(stockKey.m_pStockKey);
     }
 };
