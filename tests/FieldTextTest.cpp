@@ -3,6 +3,7 @@
 // zero or its width, trimmed at the right, compared whole.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -100,6 +101,29 @@ TEST(FieldTextTest, SameCharsSeesADifferenceAtEveryPlace) {
             b[at] = 'y';
             EXPECT_EQ(SameChars(a.data(), b.data(), count), at == count)
                 << "count " << count << ", differing at " << at;
+        }
+    }
+}
+
+// Two blocks of exactly `count` bytes each, so that under AddressSanitizer a read past the
+// count of either side fails; the bytes differ from memcmp's view in sign too (0x80 and up).
+TEST(FieldTextTest, SameCharsAnswersAsMemcmpReadingNoFurther) {
+    std::mt19937 random(20261226);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (std::size_t count = 0; count <= 40; ++count) {
+        std::unique_ptr<char[]> a(new char[count]);
+        std::unique_ptr<char[]> b(new char[count]);
+        for (std::size_t at = 0; at < count; ++at)
+            a[at] = static_cast<char>(byte(random));
+        for (std::size_t at = 0; at <= count; ++at) {
+            std::memcpy(b.get(), a.get(), count);
+            if (at < count)
+                b[at] = static_cast<char>(a[at] ^ (at % 2 == 0 ? 0x80 : 0x01));
+            const bool same = count == 0 || std::memcmp(a.get(), b.get(), count) == 0;
+            EXPECT_EQ(SameChars(a.get(), b.get(), count), same)
+                << "count " << count << ", differing at " << at;
+            EXPECT_EQ(SameChars(b.get(), a.get(), count), same)
+                << "count " << count << ", differing at " << at << " (sides swapped)";
         }
     }
 }

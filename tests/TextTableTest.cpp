@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "AllocationHooks.h"
 #include "platform/String.h"
 #include "pool/internal/TextTable.h"
 
@@ -36,6 +38,18 @@ struct TextOf {
     const CString& operator()(Value value) const noexcept { return value->first; }
 };
 typedef CTextTable<Value, TextOf, HomeHash> Index;
+
+// As HomeHash, but a text that starts with "z" keeps none of its number in the 32 bits a slot
+// keeps ("z5" hashes to 5 << 32): those texts all stand for the same stored hash, the one a
+// hash of 0 is taken as, and so crowd together with the texts whose home is that one's.
+struct HighHash {
+    std::uint64_t operator()(const CString& text) const {
+        const char* chars = text.GetString();
+        if (chars[0] == 'z')
+            return static_cast<std::uint64_t>(std::atoi(chars + 1)) << 32;
+        return HomeHash()(text);
+    }
+};
 
 // Adds `text` to the map and the index, as the pool does: room first.
 void Add(Map& map, Index& index, const std::string& text) {
@@ -122,6 +136,79 @@ TEST(TextTableTest, AgreesWithTheMapThroughRandomChanges) {
             }
             ExpectAgrees(map, index, absent);
         }
+    }
+}
+
+// Homes come from the bits a slot keeps: the lookups, the moves of an erase and the
+// re-placing of a growth must all agree on them, also for texts whose hash differs only
+// above those bits, and for one whose kept bits are 0.
+TEST(TextTableTest, HashesThatDifferOnlyAboveTheKeptBitsShareAHome) {
+    typedef CTextTable<Value, TextOf, HighHash> HighIndex;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 24; ++i)
+        texts.push_back("z" + std::to_string(i));
+    for (int i = 0; i < 24; ++i)
+        texts.push_back(std::to_string(i % 3) + "h" + std::to_string(i));
+    std::mt19937 random(20261226);
+    Map map;
+    HighIndex index;
+    for (int step = 0; step < 3000; ++step) {
+        const std::string& text = texts[random() % texts.size()];
+        const CString key(text.c_str());
+        auto found = map.find(key);
+        if (found != map.end()) {
+            EXPECT_EQ(index.Erase(found->first), &*found) << text;
+            map.erase(found);
+        } else {
+            index.Reserve(map.size() + 1);
+            index.Insert(&*map.emplace(key, 0).first);
+        }
+        if (step % 61 != 0)
+            continue;
+        SCOPED_TRACE("step " + std::to_string(step));
+        EXPECT_EQ(index.Size(), map.size());
+        for (const std::string& other : texts) {
+            const Value* at = index.Find(CString(other.c_str()));
+            auto entry = map.find(CString(other.c_str()));
+            if (entry == map.end()) {
+                EXPECT_EQ(at, nullptr) << other;
+                continue;
+            }
+            ASSERT_NE(at, nullptr) << other;
+            EXPECT_EQ(*at, &*entry) << other;
+        }
+    }
+}
+
+// A growth allocates the hashes, then the values: whichever of the two fails, the table is
+// as it was, with every entry found and the room it had.
+TEST(TextTableTest, AFailedGrowthLeavesTheTableAsItWas) {
+    for (long failing = 0; failing < 2; ++failing) {
+        SCOPED_TRACE("failing allocation " + std::to_string(failing));
+        Map map;
+        Index index;
+        for (int i = 0; i < 8; ++i)
+            Add(map, index, std::to_string(i % 3) + "g" + std::to_string(i));
+        const std::size_t longest = index.LongestProbe();
+        bool threw = false;
+        testalloc::FailAfter(failing);
+        try {
+            index.Reserve(9);
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+        const bool failed = !testalloc::Armed();
+        testalloc::Disarm();
+        EXPECT_TRUE(threw);
+        EXPECT_TRUE(failed);
+        ExpectAgrees(map, index, {"0g9", "1g9"});
+        EXPECT_EQ(index.LongestProbe(), longest);
+        // The room for eight is still there: reserving it again allocates nothing.
+        const long before = testalloc::Count();
+        index.Reserve(8);
+        EXPECT_EQ(testalloc::Count(), before);
+        Add(map, index, "2g9");
+        ExpectAgrees(map, index, {"0g9"});
     }
 }
 
