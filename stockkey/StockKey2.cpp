@@ -69,6 +69,8 @@ bool RefreshQuote(VUZorodir::IStockKey* key, VUZorodir::ISymbolQuote*& quote) {
 // getter, a copy) finds only what is still held; the emptied block goes back after, for
 // later subscriptions (nothing can subscribe from inside the walk).
 template <typename Table, typename Give> void GiveBackEach(Table& table, Give give) {
+    if (table.empty())
+        return; // most stock keys hold no series: a bind and a release pass here each
     Table walked;
     walked.Swap(table);
     for (const auto& entry : walked)

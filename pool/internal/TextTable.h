@@ -72,7 +72,7 @@ public:
     Value Erase(const CString& text) noexcept {
         const std::uint32_t hash = HashOf(text);
         std::size_t hole = Home(hash);
-        while (m_vecHashes[hole] != hash || m_textOf(m_vecValues[hole]) != text) {
+        while (m_vecHashes[hole] != hash || !Holds(m_vecValues[hole], text)) {
             assert(m_vecHashes[hole] != 0);
             hole = (hole + 1) & m_nMask;
         }
@@ -134,6 +134,11 @@ private:
         return hash != 0 ? hash : 1;
     }
     std::size_t Home(std::uint32_t hash) const noexcept { return hash & m_nMask; }
+    // An owner erasing a value by the value's own text passes that very object.
+    bool Holds(const Value& value, const CString& text) const noexcept {
+        const CString& own = m_textOf(value);
+        return &own == &text || own == text;
+    }
     // Puts `value` in the first free slot from its home; the table always has one.
     Value& Place(std::uint32_t hash, const Value& value) noexcept {
         std::size_t at = Home(hash);
