@@ -21,6 +21,7 @@
 
 #include "bench/BenchCheck.h"
 #include "bench/BenchMeter.h"
+#include "bench/PairTimer.h"
 #include "bench/RegistryMarket.h"
 #include "bench/SymbolSequence.h"
 #include "stockkey/StockKey2.h"
@@ -30,6 +31,9 @@ namespace {
 const int kSizes[] = {1000, 10000, 100000, 1000000};
 const int kSearchSizes[] = {1000, 10000};
 const int kQuoteUpdateMode = 1;
+// Misses of each side per timed batch of registry_miss/pair: 0.3 to 4 ms, so that reading
+// the clock costs nothing beside them.
+const int kMissesPerBatch = 1000;
 
 enum class Draw { Random, Hot, Miss };
 
@@ -175,6 +179,46 @@ template <class Map> void RegistryMissBase(benchmark::State& state) {
     }
 }
 
+// registry_miss/pair: a batch of misses by each side in turn (CPairTimer). From 10,000 registered on, a miss makes a dozen loads that leave the core's own
+// caches (the service's tables and each side's own), so its time moves with what the
+// machine's other cores do to the shared cache; two batches a few milliseconds apart meet
+// the same load, where one side's fastest repetition may have met a quieter spell than the
+// other's.
+void RegistryMissPair(benchmark::State& state) {
+    CRegistryMarket& market = Market(state);
+    CStockkeyPoolMgr2& pool = market.Pool();
+    CRegistryMarket::BaseMap& registry = market.Baseline();
+    const CSymbolSequence& symbols = Sequence(market, Draw::Miss);
+    zibench::Check(state,
+                   pool.GetMaxUnusedPoolSize() == 0 && !pool.GetPoolStockKey(symbols.Library(0)),
+                   "the symbol is unregistered and the unused store keeps nothing");
+    // Each side on a half of the draws of its own, so that neither finds the other's
+    // service lookups of the same symbols still in the cache.
+    std::size_t libraryAt = 0, baselineAt = symbols.Length() / 2;
+    bool taken = true;
+    CPairTimer pairs;
+    for (auto _ : state) {
+        pairs.Time(
+            [&] {
+                for (int i = 0; i < kMissesPerBatch; ++i) {
+                    const CString& symbol = symbols.Library(libraryAt++);
+                    taken = pool.AddPoolStockKey(symbol, false, true) && taken;
+                    taken = pool.DelPoolStockKey(symbol) && taken;
+                }
+            },
+            [&] {
+                for (int i = 0; i < kMissesPerBatch; ++i) {
+                    const std::string_view symbol = symbols.Baseline(baselineAt++);
+                    BaseAdd(registry, market.Service(), symbol);
+                    BaseDel(registry, symbol);
+                }
+            });
+    }
+    zibench::Check(state, taken && registry.size() == static_cast<std::size_t>(market.Registered()),
+                   "every miss is bound and let go on both sides");
+    pairs.Report(state);
+}
+
 // --- search: the whole registry walked for the last entry's second text; per entry ---
 
 void SearchLib(benchmark::State& state) {
@@ -270,5 +314,6 @@ BENCHMARK_CAPTURE(RegistryGetLib, random, Draw::Random)
 BENCHMARK_CAPTURE(RegistryGetLib, hot, Draw::Hot)->Name("registry_get/lib/hot")->Apply(AtEverySize);
 BENCHMARK(RegistryHitLib)->Name("registry_hit/lib/random")->Apply(AtEverySize);
 BENCHMARK(RegistryMissLib)->Name("registry_miss/lib/spread")->Apply(AtEverySize);
+BENCHMARK(RegistryMissPair)->Name("registry_miss/pair/spread")->Apply(AtEverySize)->MinTime(0.5);
 BENCHMARK(SearchLib)->Name("search/lib")->Apply(AtSearchSizes);
 BENCHMARK(SearchBase)->Name("search/base")->Apply(AtSearchSizes);
