@@ -179,11 +179,11 @@ template <class Map> void RegistryMissBase(benchmark::State& state) {
     }
 }
 
-// registry_miss/pair: a batch of misses by each side in turn (CPairTimer). From 10,000 registered on, a miss makes a dozen loads that leave the core's own
-// caches (the service's tables and each side's own), so its time moves with what the
-// machine's other cores do to the shared cache; two batches a few milliseconds apart meet
-// the same load, where one side's fastest repetition may have met a quieter spell than the
-// other's.
+// registry_miss/pair: a batch of misses by each side in turn (CPairTimer). From 10,000
+// registered on, a miss makes a dozen loads that leave the core's own caches (the service's
+// tables and each side's own), so its time moves with what the machine's other cores do to
+// the shared cache; two batches a few milliseconds apart meet the same load, where one
+// side's fastest repetition may have met a quieter spell than the other's.
 void RegistryMissPair(benchmark::State& state) {
     CRegistryMarket& market = Market(state);
     CStockkeyPoolMgr2& pool = market.Pool();
