@@ -31,7 +31,7 @@ namespace {
 const int kSizes[] = {1000, 10000, 100000, 1000000};
 const int kSearchSizes[] = {1000, 10000};
 const int kQuoteUpdateMode = 1;
-// Misses of each side per timed batch of registry_miss/pair: 0.3 to 4 ms, so that reading
+// Misses of each side per timed batch of registry_miss/pair: 0.3 to 5 ms, so that reading
 // the clock costs nothing beside them.
 const int kMissesPerBatch = 1000;
 
