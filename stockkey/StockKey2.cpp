@@ -302,9 +302,9 @@ CString CStockKey2::GetPriceFieldString(IFormatHelper* formatHelper, int fieldId
     if (!formatHelper || !m_pQuote)
         return CString();
     std::int32_t value = m_pQuote->GetField(fieldId);
-    if (!IsLegalPrice(value) || !m_pStockKey)
+    if (!IsLegalPrice(value))
         return CString(ziDadazAru2::kNoPriceText);
-    const StockAttr* attr = m_pStockKey->GetAttr(CStockKeyCalls::kAttrQuery);
+    const StockAttr* attr = CStockKeyCalls::AttrOf(m_pStockKey);
     if (!attr)
         return CString(ziDadazAru2::kNoPriceText);
     // FindSpread may call back and give the key back, and the record with it.
@@ -326,8 +326,7 @@ CString CStockKey2::GetVolumeFieldString(IFormatHelper* formatHelper, int fieldI
 
 CString CStockKey2::GetPriceDiffString(IFormatHelper* formatHelper, LONG value1,
                                        LONG value2) const {
-    const StockAttr* attr =
-        formatHelper && m_pStockKey ? m_pStockKey->GetAttr(CStockKeyCalls::kAttrQuery) : nullptr;
+    const StockAttr* attr = formatHelper ? CStockKeyCalls::AttrOf(m_pStockKey) : nullptr;
     if (!attr)
         return CString(ziDadazAru2::kNoPriceText);
     return formatHelper->GetPriceDiffString(attr, static_cast<std::int32_t>(value1),
@@ -335,8 +334,7 @@ CString CStockKey2::GetPriceDiffString(IFormatHelper* formatHelper, LONG value1,
 }
 
 LONG CStockKey2::FindSpread(IFormatHelper* formatHelper, LONG price, int* spread) {
-    const StockAttr* attr =
-        m_pStockKey && formatHelper ? m_pStockKey->GetAttr(CStockKeyCalls::kAttrQuery) : nullptr;
+    const StockAttr* attr = formatHelper ? CStockKeyCalls::AttrOf(m_pStockKey) : nullptr;
     if (!attr)
         return 1;
     return formatHelper->FindSpread(attr, static_cast<std::int32_t>(price), spread);
@@ -453,9 +451,9 @@ CString CStockKey2::GetTickPriceFieldString(IFormatHelper* formatHelper, int tic
     if (!formatHelper)
         return CString();
     LONG value = GetTickField(tickId, selector1, selector2);
-    if (!IsLegalPrice(value) || !m_pStockKey)
+    if (!IsLegalPrice(value))
         return CString(ziDadazAru2::kNoPriceText);
-    const StockAttr* attr = m_pStockKey->GetAttr(CStockKeyCalls::kAttrQuery);
+    const StockAttr* attr = CStockKeyCalls::AttrOf(m_pStockKey);
     if (!attr)
         return CString(ziDadazAru2::kNoPriceText);
     const std::int32_t decimals = attr->nDecimal; // as above
