@@ -4,6 +4,7 @@
 // slots, when a run of them wraps past the end of the table, and when the table grows. In
 // the pool, the allocation sweep checks after every failed allocation that the registry
 // holds its invariant (CPoolInspector::IndexAgrees).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -226,6 +227,66 @@ TEST(TextTableTest, ReserveThenInsertStaysWithinTheRoomMade) {
     }
     EXPECT_EQ(index.Find(CString("0r")), first);
     ExpectAgrees(map, index, {"10r"});
+}
+
+// The registry erases a value by the value's own text object; any other owner may pass an
+// equal text of its own, which must find the same value past neighbours of the same home that
+// differ from it only late (around a word and two words in), in length, or after a zero.
+TEST(TextTableTest, EraseByAnEqualTextOfTheCallersOwnFindsTheValue) {
+    const std::string sixteen(15, 'a');
+    const std::string forty(39, 'b');
+    struct EraseCase {
+        const char* name;
+        std::vector<std::string> added; // all erased, in this order and then in reverse
+    };
+    const EraseCase cases[] = {
+        {"differing in the last byte or by one around two words",
+         {"3" + sixteen, "3" + sixteen.substr(1) + "b", "3" + sixteen.substr(1),
+          "3" + sixteen + "a"}},
+        {"differing in the last byte or by one around a word",
+         {"3aaaaaa", "3aaaaaab", "3aaaaaaa", "3aaaaaaaa"}},
+        {"differing only after a zero",
+         {"3ab", std::string("3ab\0c", 5), std::string("3ab\0d", 5), std::string("3ab\0", 4)}},
+        {"longer than two words, differing in the middle or at the end",
+         {"3" + forty, "3" + forty.substr(1) + "c",
+          "3" + forty.substr(0, 19) + "c" + forty.substr(20)}},
+        {"a run wrapping past the end", {"15x", "15xx", "15xxx", "0x", "15x" + sixteen}},
+    };
+    for (const EraseCase& c : cases) {
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (reversed ? ", erased in reverse" : ""));
+            std::vector<CString> texts;
+            for (const std::string& text : c.added)
+                texts.emplace_back(text.data(), static_cast<int>(text.size()));
+            Map map;
+            Index index;
+            for (const CString& text : texts) {
+                index.Reserve(map.size() + 1);
+                index.Insert(&*map.emplace(text, 0).first);
+            }
+            ASSERT_EQ(index.Size(), texts.size());
+            if (reversed)
+                std::reverse(texts.begin(), texts.end());
+            for (std::size_t erased = 0; erased < texts.size(); ++erased) {
+                const CString copy(texts[erased]); // equal, and not the map's own object
+                const auto found = map.find(copy);
+                ASSERT_NE(found, map.end());
+                ASSERT_NE(&found->first, &copy);
+                EXPECT_EQ(index.Erase(copy), &*found) << erased;
+                map.erase(found);
+                EXPECT_EQ(index.Size(), map.size());
+                for (std::size_t at = 0; at < texts.size(); ++at) {
+                    const Value* left = index.Find(texts[at]);
+                    if (at <= erased) {
+                        EXPECT_EQ(left, nullptr) << at;
+                    } else {
+                        ASSERT_NE(left, nullptr) << at;
+                        EXPECT_EQ(*left, &*map.find(texts[at])) << at;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(TextTableTest, SwapAndClearTakeTheWholeIndex) {
