@@ -7,11 +7,17 @@
 #include <cstdint>
 
 #if defined(_WIN32)
-#include <basetsd.h>
+// Declared here rather than taken from the SDK's headers, so that a host's compiler needs no
+// SDK to read ours; a host that also includes the SDK's headers redeclares the same types.
 typedef unsigned long DWORD;
 typedef unsigned int UINT;
 typedef long LONG;
 typedef int BOOL;
+#if defined(_WIN64)
+typedef long long LONG_PTR;
+#else
+typedef long LONG_PTR;
+#endif
 #else
 /// Unsigned 32-bit: list numbers.
 typedef std::uint32_t DWORD;

@@ -4,11 +4,21 @@
 /// back once, with that object's own Release. Truth results are 32-bit, nonzero for success.
 /// Where the library passes an argument through or passes a constant, what the value stands
 /// for is the service's business: the comments say only what the library does with it.
+///
+/// IFormatHelper is written in terms of a `CString`: the library's (platform/String.h), or,
+/// where ZIDADAZARU2_HOST_CSTRING is defined, the one the host declared before including this
+/// header. The shim (ziDadazAru2Shim.h) takes the host's, and adapts the host's helper on the
+/// host's side: a class returned by value from a virtual does not cross between compilers.
+/// The other interfaces cross as they are, so each keeps to what every compiler lays out
+/// alike: no overloaded virtuals, the destructor declared last, nothing returned by value but
+/// integers and pointers (tests/msvc/check_interfaces.py holds them to it).
 #pragma once
 
 #include <cstdint>
 
+#if !defined(ZIDADAZARU2_HOST_CSTRING)
 #include "platform/String.h"
+#endif
 #include "service/ServiceTypes.h"
 
 namespace VUZorodir {
