@@ -67,6 +67,25 @@ install(FILES ${PROJECT_SOURCE_DIR}/proxy/ProxyRecord.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2/proxy
   COMPONENT ziDadazAru2_StandinProxy)
 
+# On Windows the DLL needs its compiler's runtime DLLs (ZI_MINGW_RUNTIME_DLLS, named by the
+# toolchain file) beside it: a host ships the copies that came with the DLL it ships, which
+# are the ones the DLL was linked against.
+if(WIN32 AND ZI_MINGW_RUNTIME_DLLS)
+  foreach(dll ${ZI_MINGW_RUNTIME_DLLS})
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+      OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
+      message(FATAL_ERROR "The compiler has no ${dll} to install beside the library")
+    endif()
+    # The file itself, under the name the DLL imports, where the compiler's is a link.
+    get_filename_component(path "${path}" REALPATH)
+    install(PROGRAMS ${path}
+      DESTINATION ${CMAKE_INSTALL_BINDIR}
+      RENAME ${dll}
+      COMPONENT ziDadazAru2_Runtime)
+  endforeach()
+endif()
+
 install(EXPORT ziDadazAru2Targets
   NAMESPACE ziDadazAru2::
   DESTINATION ${ZI_INSTALL_CMAKEDIR}
