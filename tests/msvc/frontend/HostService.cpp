@@ -22,19 +22,20 @@ struct Seed {
     bool hasAttr, refusesQuote;
 };
 
-// Constant data only: nothing here needs running before the program starts.
+// Constant data only: nothing here needs running before the program starts. A stock's full
+// identifier is its symbol; a futures contract's carries the market after a ".".
 constexpr Seed kSeeds[] = {
-    {"2330", "2330.EX", "Alpha Semi", 7, 1, 0, 2, 1000, 59850, 1200, 59000, true, false},
-    {"2454", "2454.EX", "Beta Chips", 7, 1, 0, 2, 1000, 102500, 310, 103000, true, false},
-    {"0050", "0050.EX", "Index Fund 50", 9, 2, 0, 2, 1000, 13245, 5120, 13245, true, false},
-    {"3008", "3008.EX", "Gamma Optics", 7, 1, 0, 1, 1000, 21350, 88, 21000, true, false},
-    {"6505", "6505.EX", "Delta Petro", 9, 1, 0, 2, 1000, 8870, 2301, 8900, true, false},
-    {"1101", "1101.EX", "Epsilon Cement", 3, 1, 0, 2, 1000, 3315, 4410, 3300, true, false},
-    {"1102", "1102.EX", "Eta Cement", 3, 1, 0, 2, 1000, 4120, 1520, 4150, true, false},
-    {"2603", "2603.EX", "Zeta Marine", 5, 1, 0, 2, 1000, 18850, 9000, 18500, true, false},
+    {"2330", "2330", "Alpha Semi", 7, 1, 0, 2, 1000, 59850, 1200, 59000, true, false},
+    {"2454", "2454", "Beta Chips", 7, 1, 0, 2, 1000, 102500, 310, 103000, true, false},
+    {"0050", "0050", "Index Fund 50", 9, 2, 0, 2, 1000, 13245, 5120, 13245, true, false},
+    {"3008", "3008", "Gamma Optics", 7, 1, 0, 1, 1000, 21350, 88, 21000, true, false},
+    {"6505", "6505", "Delta Petro", 9, 1, 0, 2, 1000, 8870, 2301, 8900, true, false},
+    {"1101", "1101", "Epsilon Cement", 3, 1, 0, 2, 1000, 3315, 4410, 3300, true, false},
+    {"1102", "1102", "Eta Cement", 3, 1, 0, 2, 1000, 4120, 1520, 4150, true, false},
+    {"2603", "2603", "Zeta Marine", 5, 1, 0, 2, 1000, 18850, 9000, 18500, true, false},
     {"TXFM", "TXFM.FUT", "Index Future", 0, 6, 1, 0, 1, 17250, 45210, 17300, true, false},
-    {"NOAT", "NOAT.EX", "", 0, 0, 0, 0, 1000, 5000, 10, 5000, false, false},
-    {"HALT", "HALT.EX", "Halted Co", 4, 1, 0, 2, 1000, 1200, 0, 1200, true, true},
+    {"NOAT", "NOAT", "", 0, 0, 0, 0, 1000, 5000, 10, 5000, false, false},
+    {"HALT", "HALT", "Halted Co", 4, 1, 0, 2, 1000, 1200, 0, 1200, true, true},
 };
 
 struct TickRecord {
