@@ -29,6 +29,12 @@ constexpr int kLastRecord = -1, kPriceColumn = 0, kVolumeColumn = 1;
 // Attribute texts: kind 1 the identifier (option 7 without its suffix), kind 2 the name.
 constexpr int kIdentifier = 1, kName = 2, kWithoutSuffix = 7;
 
+using ziDadazAru2::kMissingValue;
+using ziDadazAru2::kMissingVolume;
+using ziDadazAru2::kNoPriceText;
+using ziDadazAru2::kNoQuoteVolume;
+using ziDadazAru2::kUndefinedText;
+
 // A message's payload as the service sends it: little-endian, unaligned.
 class CPayload {
 public:
@@ -152,8 +158,15 @@ public:
         ChartWindow();
         CloseSeries();
         Watchlist();
-        MissingValues();
-        Messages();
+        NamedMissingValues();
+        MissingWithoutKey();
+        MissingWithoutQuote();
+        MissingWithoutAttributes();
+        MissingFieldValues();
+        MissingWithoutHelper();
+        GroupMessage();
+        ListedMessage();
+        OtherMessagesAndRenewals();
         UnusedStore();
         Lookups();
         OwnStockKey();
@@ -202,9 +215,7 @@ private:
         m_quote->PaintAttributes();
 
         CStockKey2* key = m_quote->Key();
-        ExpectText(key->GetAttrFieldString(kIdentifier, kWithoutSuffix, -1), "2330",
-                   "2330 identifier");
-        ExpectText(key->GetAttrFieldString(kIdentifier, 0, -1), "2330.EX", "2330 full id");
+        ExpectText(key->GetAttrFieldString(kIdentifier, 0, -1), "2330", "2330 identifier");
         ExpectText(key->GetAttrFieldString(kName, 0, -1), "Alpha Semi", "2330 name");
         ExpectInt(key->GetAttrField(112), 7, "2330 group");
         ExpectInt(key->GetDecimalPoint(), 2, "2330 decimals");
@@ -212,31 +223,36 @@ private:
         ExpectInt(key->GetTradingUnit(), 1, "2330 trading unit");
         Expect(!key->IsTFXStockM(), "2330 is no futures contract");
         const VUZorodir::StockAttr* attr = key->GetAttr();
-        Expect(attr && attr->nDecimal == 2 && std::strcmp(attr->szSymbolID, "2330.EX") == 0,
+        Expect(attr && attr->nDecimal == 2 && std::strcmp(attr->szSymbolID, "2330") == 0,
                "2330 attribute record");
 
-        const bool bySymbol = key->IsMyID("2330");
-        const bool byFullId = key->IsMyID("2330.EX");
-        const bool byOther = key->IsMyID("2454");
-        const bool byNothing = key->IsMyID("");
-        CLine("ids 2330 \"2330\"")
+        m_future = new host::CQuoteWindow(m_pool, "TXFM");
+        const host::CQuoteTexts future = m_future->Paint(&m_format);
+        m_future->PaintAttributes();
+        CStockKey2* contract = m_future->Key();
+        ExpectText(future.price, "17250", "TXFM price text (no decimals)");
+        ExpectText(future.change, "-50", "TXFM change text");
+        ExpectText(contract->GetAttrFieldString(kIdentifier, kWithoutSuffix, -1), "TXFM",
+                   "TXFM identifier without its market");
+        ExpectText(contract->GetAttrFieldString(kIdentifier, 0, -1), "TXFM.FUT",
+                   "TXFM full identifier");
+        Expect(contract->IsTFXStockM(), "TXFM is a futures contract");
+        ExpectInt(contract->GetDBLotSize(VUZorodir::FREQ_DAY), 1, "TXFM lot");
+
+        const bool bySymbol = contract->IsMyID("TXFM");
+        const bool byFullId = contract->IsMyID("TXFM.FUT");
+        const bool byOther = contract->IsMyID("2330");
+        const bool byNothing = contract->IsMyID("");
+        CLine("ids TXFM \"TXFM\"")
             .YesNo(bySymbol)
-            .Word("\"2330.EX\"")
+            .Word("\"TXFM.FUT\"")
             .YesNo(byFullId)
-            .Word("\"2454\"")
+            .Word("\"2330\"")
             .YesNo(byOther)
             .Word("\"\"")
             .YesNo(byNothing)
             .Write();
         Expect(bySymbol && byFullId && !byOther && !byNothing, "IsMyID");
-
-        m_future = new host::CQuoteWindow(m_pool, "TXFM");
-        const host::CQuoteTexts future = m_future->Paint(&m_format);
-        m_future->PaintAttributes();
-        ExpectText(future.price, "17250", "TXFM price text (no decimals)");
-        ExpectText(future.change, "-50", "TXFM change text");
-        Expect(m_future->Key()->IsTFXStockM(), "TXFM is a futures contract");
-        ExpectInt(m_future->Key()->GetDBLotSize(VUZorodir::FREQ_DAY), 1, "TXFM lot");
 
         m_quoteAgain = new host::CQuoteWindow(m_pool, "2330");
         const bool same = m_quoteAgain->Key() == m_quote->Key();
@@ -349,7 +365,9 @@ private:
                "the library readies new bars with one update of each kind");
 
         VUZorodir::RTDataArgs trade = {kTrades, 60050, 7};
-        m_trades->OnRecords(&trade, 1);
+        const bool applied = m_trades->OnRecords(&trade, 1);
+        Expect(applied && m_trades->Applied().size() == 1 && m_trades->Applied()[0] == &trade,
+               "a new batch starts the window's vector afresh");
         int fromIndex = -7, shownIndex = -7;
         const bool changed = m_chart->OnHistoryChanged(10, 25, fromIndex, shownIndex);
         int otherFrom = -7, otherShown = -7;
@@ -539,13 +557,7 @@ private:
                "a kept list takes one use of each symbol");
     }
 
-    void MissingValues() {
-        using ziDadazAru2::kMissingValue;
-        using ziDadazAru2::kMissingVolume;
-        using ziDadazAru2::kNoPriceText;
-        using ziDadazAru2::kNoQuoteVolume;
-        using ziDadazAru2::kUndefinedText;
-
+    void NamedMissingValues() {
         CLine("missing values named")
             .Int(kMissingValue)
             .Word("no quote volume")
@@ -560,8 +572,10 @@ private:
                    kMissingVolume == -2147483648.0 && std::strcmp(kNoPriceText, "--") == 0 &&
                    std::strcmp(kUndefinedText, "UnDefine") == 0,
                "the named missing values");
+    }
 
-        // No key: the service does not know 9999.
+    // No key: the service does not know 9999.
+    void MissingWithoutKey() {
         CStockKey2* none = m_pool.GetPoolStockKey("9999");
         int spread = -5;
         const LONG noSpread = none->FindSpread(&m_format, 100, &spread);
@@ -618,8 +632,10 @@ private:
                    !none->AddRefKData(VUZorodir::FREQ_MIN5) && !none->IsMyID("9999") &&
                    !none->GetKData(VUZorodir::FREQ_MIN5),
                "no key: nothing to bind or subscribe");
+    }
 
-        // No quote: the service refuses HALT's quote.
+    // No quote: the service refuses HALT's quote.
+    void MissingWithoutQuote() {
         host::CQuoteWindow halted(m_pool, "HALT");
         CStockKey2* noQuote = halted.Key();
         CLine("missing no quote field")
@@ -647,8 +663,10 @@ private:
         ExpectText(noQuote->GetAttrFieldString(kName, 0, -1), "Halted Co",
                    "no quote: attributes still read");
         halted.Close();
+    }
 
-        // No attribute record: the service has none for NOAT.
+    // No attribute record: the service has none for NOAT.
+    void MissingWithoutAttributes() {
         host::CQuoteWindow bare(m_pool, "NOAT");
         CStockKey2* noAttr = bare.Key();
         int bareSpread = -5;
@@ -679,8 +697,10 @@ private:
         ExpectText(noAttr->GetPriceDiffString(&m_format, 5000, 4900), kNoPriceText,
                    "no attributes: change");
         bare.Close();
+    }
 
-        // Values 0 and -1: 6505 has no high yet, and does not publish field 5.
+    // Values 0 and -1: 6505 has no high yet, and does not publish field 5.
+    void MissingFieldValues() {
         CStockKey2* fund = m_pool.GetPoolStockKey("6505");
         const double unpublishedVolume = fund->GetVolumeField(kUnpublishedField);
         CLine("missing values 0 and -1 high")
@@ -706,8 +726,10 @@ private:
                    "value -1: field text");
         Expect(fund->GetVolumeFieldString(&m_format, kUnpublishedField, 0, 0).IsEmpty(),
                "value -1: volume text");
+    }
 
-        // No format helper, and attributes that do not exist.
+    // No format helper, and attributes that do not exist.
+    void MissingWithoutHelper() {
         CStockKey2* key = m_quote->Key();
         int helperless = -5;
         const LONG helperlessBand = key->FindSpread(nullptr, 59850, &helperless);
@@ -741,7 +763,7 @@ private:
         ExpectText(key->GetAttrFieldString(3, 0, -1), kUndefinedText, "attribute text kind 3");
     }
 
-    void Messages() {
+    void GroupMessage() {
         m_beta = new host::CQuoteWindow(m_pool, "2454");
         m_service.Relist("2330", "Alpha Semiconductor", 7);
         const bool oldName =
@@ -772,9 +794,11 @@ private:
                "message 1 renews the group's symbols only");
         ExpectText(name, "Alpha Semiconductor", "2330's name after the renewal");
         ExpectInt(UsesOf("2330"), 2, "a renewal keeps the uses");
+    }
 
+    void ListedMessage() {
         const int cement = m_service.BindsOf("1101");
-        const int delta2 = m_service.BindsOf("6505");
+        const int delta = m_service.BindsOf("6505");
         CPayload listed;
         listed.Put32(3);
         listed.PutSymbol("6505");
@@ -784,17 +808,20 @@ private:
         CLine("message 2 \"6505\" \"1101   \" \"8888\" handled")
             .Int(byList)
             .Word("renewed")
-            .Int(m_service.BindsOf("6505") - delta2)
+            .Int(m_service.BindsOf("6505") - delta)
             .Int(m_service.BindsOf("1101") - cement)
             .Word("8888 registered")
             .YesNo(Registered("8888"))
             .Write();
         ExpectInt(byList, 1, "message 2 handled");
-        Expect(m_service.BindsOf("6505") == delta2 + 1 && m_service.BindsOf("1101") == cement + 1,
+        Expect(m_service.BindsOf("6505") == delta + 1 && m_service.BindsOf("1101") == cement + 1,
                "message 2 renews the listed symbols, trailing blanks trimmed");
         Expect(!Registered("8888"), "message 2 registers nothing");
+    }
 
-        CPayload none, tooMany;
+    void OtherMessagesAndRenewals() {
+        CPayload none, tooMany, group;
+        group.Put16(7);
         none.Put32(0);
         tooMany.Put32(VUZorodir::kListedMaxRecords + 1);
         for (int i = 0; i <= VUZorodir::kListedMaxRecords; ++i)
@@ -803,7 +830,7 @@ private:
         const LONG many = m_pool.DoZQSDataNotify(VUZorodir::kRenewListed, tooMany.Address());
         const LONG other = m_pool.DoZQSDataNotify(3, group.Address());
         const LONG missing = m_pool.DoZQSDataNotify(VUZorodir::kRenewListed, 0);
-        const int future2 = m_service.BindsOf("TXFM");
+        const int future = m_service.BindsOf("TXFM");
         const bool renewed = m_pool.RenewPoolStockKey("TXFM");
         const bool unregistered = m_pool.RenewPoolStockKey("7777");
         CLine("messages not handled count 0:")
@@ -821,7 +848,7 @@ private:
             .Write();
         Expect(empty == 0 && many == 0 && other == 0 && missing == 0,
                "messages out of range are not handled");
-        Expect(renewed && m_service.BindsOf("TXFM") == future2 + 1, "RenewPoolStockKey binds anew");
+        Expect(renewed && m_service.BindsOf("TXFM") == future + 1, "RenewPoolStockKey binds anew");
         Expect(!unregistered, "an unregistered symbol is not renewed");
     }
 
@@ -1166,16 +1193,8 @@ bool LedgerCatchesDoubleRelease() {
     return caught && probe.Ledger().alive == 0;
 }
 
-} // namespace
-
-int HostMain() {
-    host::CService service;
-    host::CHostFormat format;
-    // On the heap: the pool manager alone is a quarter of a small stack frame.
-    CSession* session = new CSession(service, format);
-    session->Run();
-    delete session;
-
+// Every reference the session took is back, and the service's objects end with its holds.
+void CheckBooks(host::CService& service, const host::CHostFormat& format) {
     const host::CLedger& ledger = service.Ledger();
     CLine("service handed out")
         .Int(ledger.handed)
@@ -1196,6 +1215,18 @@ int HostMain() {
     ExpectInt(service.KDataRefs(), 0, "K-line references left at the service");
     service.Close();
     ExpectInt(ledger.alive, 0, "service objects alive once the service let go");
+}
+
+} // namespace
+
+int HostMain() {
+    host::CService service;
+    host::CHostFormat format;
+    // On the heap: the pool manager alone is a quarter of a small stack frame.
+    CSession* session = new CSession(service, format);
+    session->Run();
+    delete session;
+    CheckBooks(service, format);
     Expect(LedgerCatchesDoubleRelease(), "the service's books catch a double release");
 
     const int failures = host::Failures();
