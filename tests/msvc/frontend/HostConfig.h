@@ -13,7 +13,8 @@
 // The library exports classes of these same names. In an ELF process the dynamic linker binds
 // the library's own calls of their members to the executable's definitions, the shim's inline
 // ones, which call back into the library without end; a namespace of the front end's keeps
-// the two apart, and the using-declarations keep the host's code as written for the classes.
+// the two apart (as HostText.h does for CString), and the using-declarations keep the host's
+// code as written for the classes.
 #define ZIDADAZARU2_SHIM_NAMESPACE frontend
 
 #include <ziDadazAru2Shim.h>

@@ -5,6 +5,11 @@
 
 #include <cstring>
 
+// In a namespace of the front end's: the library exports a CString of its own, and in an ELF
+// process the dynamic linker would bind the library's calls of its members to any of this
+// one's that the compiler emitted out of line (the executable's definitions come first).
+namespace frontend {
+
 class CString {
 public:
     CString(const char* text) : CString(text, text ? static_cast<int>(std::strlen(text)) : 0) {}
@@ -28,3 +33,8 @@ private:
     int m_length;
     char* m_text;
 };
+
+} // namespace frontend
+
+// The shim and the service interfaces name the host's text class unqualified.
+using frontend::CString;
