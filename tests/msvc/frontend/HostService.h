@@ -96,7 +96,8 @@ private:
     int m_tickId;
 };
 
-// K-line bars of one frequency, each opening `freq` minutes after the one before.
+// K-line bars of one frequency: six, the first opening at 0, each `freq` time units after the
+// one before.
 class CBars : public VUZorodir::ISymbolInstantKData, public CCounted {
 public:
     struct Bar {
