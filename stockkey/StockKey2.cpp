@@ -5,6 +5,7 @@
 #include <boost/make_shared.hpp>
 
 #include "platform/internal/CallGuard.h"
+#include "stockkey/internal/AppliedArray.h"
 #include "stockkey/internal/SharedRefs.h"
 #include "stockkey/internal/StockKeyCalls.h"
 #include "stockkey/internal/SubscriptionKind.h"
@@ -476,15 +477,19 @@ int CStockKey2::GetTickSize(int tickId) {
     return tick ? tick->GetTickSize() : 0;
 }
 
-bool CStockKey2::OnSymbolTickNotify(RTDataArgs* records, int count,
-                                    std::vector<RTDataArgs*>& appliedRecords) {
+// The members and the C interface share one body for each notification, made for the
+// members' vector here and for the C interface's array below; the vector's keeps the code
+// the member had as its own.
+template <class Applied>
+bool CStockKeyCalls::OnSymbolTickNotify(CStockKey2& stockKey, RTDataArgs* records, int count,
+                                        Applied& applied) {
     if (!records)
         return false;
-    CCallGuard call(m_nCallsUnderWay, this, __func__);
+    CCallGuard call(stockKey.m_nCallsUnderWay, &stockKey, __func__);
     if (call.Refused())
         return false;
     // Nothing called back can change the tick ids while the call is under way: refused.
-    const CStockKeyData::TickMap::Lookup ticks(m_keyData.GetTickMap());
+    const CStockKeyData::TickMap::Lookup ticks(stockKey.m_keyData.GetTickMap());
     RTDataArgs* const end = records + (count > 0 ? count : 0);
     const auto apply = [&](auto find) {
         for (RTDataArgs* record = records; record < end; ++record) {
@@ -493,11 +498,11 @@ bool CStockKey2::OnSymbolTickNotify(RTDataArgs* records, int count,
                 continue;
             tick->Update(record->nValue1, record->nValue2);
             if (record->nTickID == 1)
-                FeedKData(m_keyData.GetKDataMap(), record->nValue1, record->nValue2);
+                FeedKData(stockKey.m_keyData.GetKDataMap(), record->nValue1, record->nValue2);
             // A copy: the loop's own pointer, whose address push_back would take, stays in
             // a register.
-            RTDataArgs* const applied = record;
-            appliedRecords.push_back(applied);
+            RTDataArgs* const appended = record;
+            applied.push_back(appended);
         }
     };
     // Two loops, so that the common one, over ids subscribed side by side, keeps what it
@@ -506,25 +511,39 @@ bool CStockKey2::OnSymbolTickNotify(RTDataArgs* records, int count,
         apply([&ticks](int id) { return ticks.FindSideBySide(id); });
     else
         apply([&ticks](int id) { return ticks.Find(id); });
-    bool quoted = RefreshQuote(m_pStockKey, m_pQuote);
-    return !appliedRecords.empty() || quoted;
+    bool quoted = RefreshQuote(stockKey.m_pStockKey, stockKey.m_pQuote);
+    return !applied.empty() || quoted;
 }
 
-bool CStockKey2::OnSymbolTickListNotify(RTDataArgs* record,
-                                        std::vector<RTDataArgs*>& appliedRecords) {
+template <class Applied>
+bool CStockKeyCalls::OnSymbolTickListNotify(CStockKey2& stockKey, RTDataArgs* record,
+                                            Applied& applied) {
     if (!record)
         return false;
-    ISymbolTick* tick = m_keyData.GetTickMap().Find(record->nTickID);
+    ISymbolTick* tick = stockKey.m_keyData.GetTickMap().Find(record->nTickID);
     if (!tick)
         return false;
-    CCallGuard call(m_nCallsUnderWay, this, __func__);
+    CCallGuard call(stockKey.m_nCallsUnderWay, &stockKey, __func__);
     if (call.Refused())
         return false;
     tick->Update(record->nValue1, record->nValue2);
     if (record->nTickID == 1)
-        FeedKData(m_keyData.GetKDataMap(), record->nValue1, record->nValue2);
-    appliedRecords.push_back(record);
+        FeedKData(stockKey.m_keyData.GetKDataMap(), record->nValue1, record->nValue2);
+    applied.push_back(record);
     return true;
+}
+
+template bool CStockKeyCalls::OnSymbolTickNotify(CStockKey2&, RTDataArgs*, int, CAppliedArray&);
+template bool CStockKeyCalls::OnSymbolTickListNotify(CStockKey2&, RTDataArgs*, CAppliedArray&);
+
+bool CStockKey2::OnSymbolTickNotify(RTDataArgs* records, int count,
+                                    std::vector<RTDataArgs*>& appliedRecords) {
+    return CStockKeyCalls::OnSymbolTickNotify(*this, records, count, appliedRecords);
+}
+
+bool CStockKey2::OnSymbolTickListNotify(RTDataArgs* record,
+                                        std::vector<RTDataArgs*>& appliedRecords) {
+    return CStockKeyCalls::OnSymbolTickListNotify(*this, record, appliedRecords);
 }
 
 bool CStockKey2::UpdateTick(int tickId, int value1, int value2) {

@@ -2,8 +2,9 @@
 // one of its calls is under way (a pool call made from a callback under that call would
 // otherwise destroy the stock key under it); for a walk that asks for memory ahead, the
 // service key the stock key's calls will read; and the attribute record its getters read,
-// inline for a walk that reads it from every stock key. Internal to the library: not
-// installed.
+// inline for a walk that reads it from every stock key. Also the tick notifications over any
+// list of applied records, for the C interface, which has no vector. Internal to the library:
+// not installed.
 #pragma once
 
 #include "stockkey/StockKey2.h"
@@ -27,4 +28,15 @@ public:
     static const VUZorodir::StockAttr* AttrOf(const CStockKey2& stockKey) {
         return AttrOf(stockKey.m_pStockKey);
     }
+
+    // CStockKey2::OnSymbolTickNotify and OnSymbolTickListNotify, appending to `applied`
+    // with push_back and reading empty(): the members pass their vector, the C interface a
+    // CAppliedArray (stockkey/internal/AppliedArray.h). Defined in stockkey/StockKey2.cpp,
+    // which makes both forms.
+    template <class Applied>
+    static bool OnSymbolTickNotify(CStockKey2& stockKey, VUZorodir::RTDataArgs* records, int count,
+                                   Applied& applied);
+    template <class Applied>
+    static bool OnSymbolTickListNotify(CStockKey2& stockKey, VUZorodir::RTDataArgs* record,
+                                       Applied& applied);
 };
