@@ -139,8 +139,9 @@ typedef struct ZiText {
 
 /* Gives back the text's block, if it has one, and leaves the empty text. */
 ZIDADAZARU2_C_API void ZIDADAZARU2_CDECL ZiText_Free(ZiText* text);
-/* Makes `text` (a valid ZiText) a copy of `length` bytes at `data`; for format helpers.
- * ZI_E_NOMEMORY leaves it as it was. */
+/* Makes `text` (a valid ZiText) a copy of `length` bytes at `data` (null: the empty text); for
+ * format helpers. ZI_E_NOMEMORY, also given for a length of INT_MAX or more (which no text of
+ * the library's reaches), leaves it as it was. */
 ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiText_Set(ZiText* text, const char* data,
                                                         size_t length);
 
@@ -148,7 +149,8 @@ ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiText_Set(ZiText* text, const char
 
 /* VUZorodir::IFormatHelper as C functions, each given `context`. A function gives 0 when it
  * wrote its result (a text with ZiText_Set into `text`, which comes empty), anything else
- * when it could not; the library's call then gives ZI_E_HELPER. */
+ * when it could not; the library's call then gives ZI_E_HELPER, as it does for a function
+ * left null. */
 typedef struct ZiFormatHelper {
     void* context;
     int(ZIDADAZARU2_CDECL* FormatPrice)(void* context, int value, int radix, int decimals,
@@ -211,6 +213,8 @@ ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_GetVolumeFieldString(
 ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_GetPriceDiffString(
     const ZiStockKey* key, const ZiFormatHelper* helper, int value1, int value2,
     ZiText* result);
+/* `spread` goes to the format helper's FindSpread as the member passes it: the helper writes
+ * `*spread`, even in a call that then fails. */
 ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_FindSpread(ZiStockKey* key,
                                                                    const ZiFormatHelper* helper,
                                                                    int price, int* spread,
@@ -263,9 +267,10 @@ ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_GetTickVolumeFieldString
 ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_GetTickSize(ZiStockKey* key, int tickId,
                                                                     int* result);
 /* OnSymbolTickNotify with an array in place of the vector: the applied records' addresses
- * go to `applied`, which has room for `count` of them, and their number to *appliedCount.
- * *result is the member's result for a vector that was empty before the call (a caller
- * whose list already held records treats the result as 1). */
+ * go to `applied`, which has room for `count` of them, as they are applied, and their number
+ * to *appliedCount; after a failure, the array's entries count for nothing. *result is the
+ * member's result for a vector that was empty before the call. With records in its vector
+ * before, the member gives 1 but for null `records` and a refused call, where it gives 0. */
 ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_OnSymbolTickNotify(
     ZiStockKey* key, ZiRTDataArgs* records, int count, ZiRTDataArgs** applied,
     int* appliedCount, int* result);
