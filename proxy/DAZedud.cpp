@@ -78,7 +78,7 @@ void Record(const char* function, DWORD number, const char* text, int arg1, int 
 
 extern "C" {
 
-DWORD ZQAddQuote(const char* symbolList, int flag, int mode) {
+DWORD DAZEDUD_CDECL ZQAddQuote(const char* symbolList, int flag, int mode) {
     std::lock_guard<std::mutex> lock(Books());
     ProxyState& state = State();
     try {
@@ -92,7 +92,7 @@ DWORD ZQAddQuote(const char* symbolList, int flag, int mode) {
     return number;
 }
 
-int ZQUpdateQuote(DWORD listNumber, const char* symbolList, int flag, int mode) {
+int DAZEDUD_CDECL ZQUpdateQuote(DWORD listNumber, const char* symbolList, int flag, int mode) {
     std::lock_guard<std::mutex> lock(Books());
     ProxyState& state = State();
     Record("ZQUpdateQuote", listNumber, symbolList, flag, mode, "");
@@ -112,13 +112,13 @@ int ZQUpdateQuote(DWORD listNumber, const char* symbolList, int flag, int mode) 
     return 1;
 }
 
-void ZQRemoveQuote(DWORD listNumber, int mode1, int mode2) {
+void DAZEDUD_CDECL ZQRemoveQuote(DWORD listNumber, int mode1, int mode2) {
     std::lock_guard<std::mutex> lock(Books());
     Record("ZQRemoveQuote", listNumber, "", mode1, mode2, "");
     State().mapLists.erase(listNumber);
 }
 
-void ZQUpdateData(const char* symbolList, int value, const char* extra) {
+void DAZEDUD_CDECL ZQUpdateData(const char* symbolList, int value, const char* extra) {
     std::lock_guard<std::mutex> lock(Books());
     Record("ZQUpdateData", 0, symbolList, value, 0, extra);
 }

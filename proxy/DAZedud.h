@@ -22,18 +22,29 @@
 #define DAZEDUD_API __attribute__((visibility("default")))
 #endif
 
+/// \def DAZEDUD_CDECL
+/// The calling convention of the proxy's functions: `__cdecl` on Windows, whatever the
+/// default of the compiler that builds the host or a proxy of its own (/Gz, /Gv), so that
+/// every side calls them alike and they keep their plain exported names; nothing elsewhere.
+#if defined(_WIN32)
+#define DAZEDUD_CDECL __cdecl
+#else
+#define DAZEDUD_CDECL
+#endif
+
 extern "C" {
 
 /// Registers a list for quoting and gives its list number, which the library does not test.
 /// `flag` is the host's `proxyFlag` as 0 or 1 (always 1 from AddPoolStockKeys); `mode` is
 /// always 1.
-DAZEDUD_API DWORD ZQAddQuote(const char* symbolList, int flag, int mode);
+DAZEDUD_API DWORD DAZEDUD_CDECL ZQAddQuote(const char* symbolList, int flag, int mode);
 /// Replaces the symbols of a registered list; nonzero when the proxy took the new list.
 /// `flag` is the host's `proxyFlag` as 0 or 1; `mode` is always 1.
-DAZEDUD_API int ZQUpdateQuote(DWORD listNumber, const char* symbolList, int flag, int mode);
+DAZEDUD_API int DAZEDUD_CDECL ZQUpdateQuote(DWORD listNumber, const char* symbolList, int flag,
+                                            int mode);
 /// Ends a registered list. The library passes 1 as `mode1` and `mode2`.
-DAZEDUD_API void ZQRemoveQuote(DWORD listNumber, int mode1, int mode2);
+DAZEDUD_API void DAZEDUD_CDECL ZQRemoveQuote(DWORD listNumber, int mode1, int mode2);
 /// Asks for a data update of the listed symbols: `value` is the host's, passed through from
 /// CStockkeyPoolMgr2::UpdateStocksData, and `extra` is always the empty text.
-DAZEDUD_API void ZQUpdateData(const char* symbolList, int value, const char* extra);
+DAZEDUD_API void DAZEDUD_CDECL ZQUpdateData(const char* symbolList, int value, const char* extra);
 }
