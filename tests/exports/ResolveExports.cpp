@@ -1,7 +1,8 @@
 // Loads the built DLL as a host does and resolves every member of the two exported classes
-// listed in surface.txt by its decorated name, so that the export table is checked by the
-// Windows loader itself and not only by reading the file. The program does not link the
-// library: it has to be the one that loads it.
+// listed in surface.txt by its decorated name, and every function of the C interface by its
+// plain name, so that the export table is checked by the Windows loader itself and not only
+// by reading the file. The program does not link the library: it has to be the one that
+// loads it.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -169,6 +170,20 @@ std::string LibraryPath() {
     return slash == std::string::npos ? kLibrary : folder.substr(0, slash + 1) + kLibrary;
 }
 
+// Resolves each function by its name as listed; gives how many resolved.
+int ResolvePlainNames(HMODULE module, const std::vector<std::string>& names,
+                      std::vector<std::string>* problems) {
+    int resolved = 0;
+    for (const std::string& name : names) {
+        if (GetProcAddress(module, name.c_str()))
+            ++resolved;
+        else
+            problems->push_back("GetProcAddress fails by the plain name (error " +
+                                std::to_string(GetLastError()) + "): " + name);
+    }
+    return resolved;
+}
+
 } // namespace
 
 int main() {
@@ -235,6 +250,14 @@ int main() {
         }
     }
 
+    // The C functions by the plain names that a host built with any compiler asks for.
+    int functions = 0;
+    const Sections::const_iterator cSection = sections.find("C");
+    if (cSection == sections.end() || cSection->second.empty())
+        problems.push_back("surface.txt lists no C functions");
+    else
+        functions = ResolvePlainNames(module, cSection->second, &problems);
+
     if (!FreeLibrary(module))
         problems.push_back("FreeLibrary fails: error " + std::to_string(GetLastError()));
 
@@ -242,7 +265,8 @@ int main() {
         std::cout << problem << "\n";
     std::cout << path << ": " << resolved << " of " << members
               << " listed members resolved by GetProcAddress through " << names
-              << " decorated names (" << exports.size() << " names exported, " << 8 * sizeof(void*)
-              << "-bit), " << problems.size() << " problems\n";
+              << " decorated names, " << functions << " C functions by their plain names ("
+              << exports.size() << " names exported, " << 8 * sizeof(void*) << "-bit), "
+              << problems.size() << " problems\n";
     return problems.empty() ? 0 : 1;
 }

@@ -2,9 +2,12 @@
 """Checks a built library's exported symbols against surface.txt.
 
 Reads the dynamic symbol table of an ELF shared object (nm -D) or the export table of a
-Windows DLL (objdump -p), demangles the names, and fails when a listed member is missing,
-when a member of the two classes is exported that is not listed, or when anything is
-exported that belongs to neither the classes nor the platform layer.
+Windows DLL (objdump -p), demangles the names, and fails when a listed member or C function
+is missing, when a member of the two classes or a name of the C interface's prefixes is
+exported that is not listed, when a C function is exported under a decorated name (a leading
+underscore or an "@N" suffix, which a Windows host's GetProcAddress by plain name misses), or
+when anything is exported that belongs to neither the classes, the C interface nor the
+platform layer.
 
 usage: check_exports.py [--windows] [--nm NM] [--objdump OBJDUMP] [--cxxfilt CXXFILT] LIBRARY
 """
@@ -19,6 +22,8 @@ SURFACE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "surface.txt"
 CLASSES = ("CStockKey2", "CStockkeyPoolMgr2")
 # What the compiler emits alongside a class's vtable.
 RTTI_PREFIXES = ("typeinfo for ", "typeinfo name for ")
+# The C interface's functions begin with these; ziDadazAru2C.h declares them.
+C_PREFIXES = ("ZiStockKey_", "ZiPool_", "ZiText_", "ZiC_")
 
 
 def platform_types(windows, bits):
@@ -105,9 +110,20 @@ def class_of(symbol):
     return match.group(1) if match else None
 
 
+def undecorated(symbol):
+    """A C name without the decorations of the 32-bit Windows conventions other than __cdecl's
+    (a leading underscore, "@N" of __stdcall and __fastcall, a leading "@" of the latter)."""
+    match = re.fullmatch(r"[_@]?([A-Za-z]\w*?)(@\d+)?", symbol)
+    return match.group(1) if match else symbol
+
+
 def check(exported, sections):
     problems = []
     listed = set()
+    c_functions = set(sections.get("C", []))
+    for function in sorted(c_functions - exported):
+        problems.append("missing: " + function)
+    listed |= c_functions
     for cls in CLASSES:
         members = set(sections.get(cls, []))
         listed |= members
@@ -118,9 +134,17 @@ def check(exported, sections):
     platform = sections.get("platform", [])
     platform_classes = {entry[:-3] for entry in platform if entry.endswith("::*")}
     platform_names = {entry for entry in platform if not entry.endswith("::*")}
+    # The plain C names, which hosts find by name: the C interface's and the platform's.
+    c_names = c_functions | {name for name in platform_names if re.fullmatch(r"\w+", name)}
     for symbol in sorted(exported - listed):
         owner = class_of(symbol)
-        if owner in CLASSES:
+        if undecorated(symbol) != symbol and undecorated(symbol) in c_names:
+            problems.append("exported under a decorated name, not the plain name that hosts "
+                            "look up (__cdecl on Windows): %s for %s" %
+                            (symbol, undecorated(symbol)))
+        elif symbol.startswith(C_PREFIXES):
+            problems.append("exported but not a function of the C interface: " + symbol)
+        elif owner in CLASSES:
             problems.append("exported but not a member of the surface: " + symbol)
         elif owner in platform_classes or symbol in platform_names:
             continue
