@@ -41,7 +41,8 @@ foreach(header ${ZI_INSTALLED_HEADERS})
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2/${folder}
     COMPONENT ziDadazAru2_Development)
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/ziDadazAru2.h
+# The umbrella header and the C interface's, at the include root.
+install(FILES ${PROJECT_SOURCE_DIR}/ziDadazAru2.h ${PROJECT_SOURCE_DIR}/ziDadazAru2C.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2
   COMPONENT ziDadazAru2_Development)
 # The version header is written into the build tree (platform/CMakeLists.txt).
