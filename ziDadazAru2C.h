@@ -268,11 +268,10 @@ ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_GetTickSize(ZiStockKey* 
                                                                     int* result);
 /* OnSymbolTickNotify with an array in place of the vector: the applied records' addresses
  * go to `applied`, which has room for `count` of them, as they are applied, and their number
- * to *appliedCount; after a failure, the array's entries count for nothing. *result is the
- * member's result for a vector that was empty before the call. With records in its vector
- * before, the member gives 1 but for null `records` and a refused call, where it gives 0. */
+ * to *appliedCount; after a failure, the array's entries count for nothing. `held` is the
+ * number of records the caller's list held before, which the member's result counts. */
 ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_OnSymbolTickNotify(
-    ZiStockKey* key, ZiRTDataArgs* records, int count, ZiRTDataArgs** applied,
+    ZiStockKey* key, ZiRTDataArgs* records, int count, ZiRTDataArgs** applied, int held,
     int* appliedCount, int* result);
 /* OnSymbolTickListNotify: *result is 1 exactly when the record was applied, that is, when
  * the member would have appended it. */

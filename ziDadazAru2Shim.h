@@ -375,11 +375,11 @@ public:
         int result = 0;
         const ZiStatus status =
             ZiStockKey_OnSymbolTickNotify(Key(), zishim::Wrap(records), count,
-                                          zishim::Wrap(appliedRecords.data() + held), &applied,
-                                          &result);
+                                          zishim::Wrap(appliedRecords.data() + held),
+                                          held != 0, &applied, &result);
         appliedRecords.resize(held + (status == ZI_OK ? static_cast<std::size_t>(applied) : 0));
         zishim::Check(status);
-        return result != 0 || held != 0;
+        return result != 0;
     }
     bool OnSymbolTickListNotify(VUZorodir::RTDataArgs* record,
                                 std::vector<VUZorodir::RTDataArgs*>& appliedRecords) {

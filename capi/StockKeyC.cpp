@@ -213,8 +213,9 @@ ZiStatus ZIDADAZARU2_CDECL ZiStockKey_GetTickSize(ZiStockKey* key, int tickId, i
 // The member's own body, appending to the host's array (stockkey/internal/StockKeyCalls.h).
 ZiStatus ZIDADAZARU2_CDECL ZiStockKey_OnSymbolTickNotify(ZiStockKey* key, ZiRTDataArgs* records,
                                                          int count, ZiRTDataArgs** applied,
-                                                         int* appliedCount, int* result) {
-    CAppliedArray array(Unwrap(applied));
+                                                         int held, int* appliedCount,
+                                                         int* result) {
+    CAppliedArray array(Unwrap(applied), held);
     return Run([&] {
         const bool notified =
             CStockKeyCalls::OnSymbolTickNotify(*Unwrap(key), Unwrap(records), count, array);
@@ -227,7 +228,7 @@ ZiStatus ZIDADAZARU2_CDECL ZiStockKey_OnSymbolTickNotify(ZiStockKey* key, ZiRTDa
 ZiStatus ZIDADAZARU2_CDECL ZiStockKey_OnSymbolTickListNotify(ZiStockKey* key, ZiRTDataArgs* record,
                                                              int* result) {
     VUZorodir::RTDataArgs* slot = nullptr;
-    CAppliedArray array(&slot);
+    CAppliedArray array(&slot, 0);
     return Give(result, [&] {
         return CStockKeyCalls::OnSymbolTickListNotify(*Unwrap(key), Unwrap(record), array);
     });

@@ -49,44 +49,49 @@ TEST_F(CTickNotifyTest, TheArrayGetsWhatTheVectorGets) {
         {"a negative count", {1, 2}, -3, false, false},
         {"null records", {1, 2}, 2, true, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<RTDataArgs> records;
-        for (int tickId : c.tickIds)
-            records.push_back({tickId, 1000 + static_cast<int>(records.size()), 7});
-        RTDataArgs* const array = c.nullRecords ? nullptr : records.data();
+    // Each case with the member's vector empty and holding a record before, which its
+    // result counts: the C function is told of it by `held`.
+    RTDataArgs before = {9, 0, 0};
+    for (int held : {0, 1})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (held ? ", a record held before" : ""));
+            std::vector<RTDataArgs> records;
+            for (int tickId : c.tickIds)
+                records.push_back({tickId, 1000 + static_cast<int>(records.size()), 7});
+            RTDataArgs* const array = c.nullRecords ? nullptr : records.data();
 
-        CStockKey2 member;
-        Subscribe(member, service);
-        StartLog();
-        if (c.quoteRefused)
-            service.Refuse(Op::Update, 1);
-        std::vector<RTDataArgs*> applied;
-        const bool memberResult = member.OnSymbolTickNotify(array, c.count, applied);
-        const std::vector<std::string> memberLog = TakeLog();
+            CStockKey2 member;
+            Subscribe(member, service);
+            StartLog();
+            if (c.quoteRefused)
+                service.Refuse(Op::Update, 1);
+            std::vector<RTDataArgs*> applied(static_cast<size_t>(held), &before);
+            const bool memberResult = member.OnSymbolTickNotify(array, c.count, applied);
+            const std::vector<std::string> memberLog = TakeLog();
+            applied.erase(applied.begin(), applied.begin() + held);
 
-        CHostStockKey key;
-        Subscribe(key.Object(), service);
-        StartLog();
-        if (c.quoteRefused)
-            service.Refuse(Op::Update, 1);
-        // Room for one more than the records, each slot marked with a record of no call's.
-        RTDataArgs unused = {0, 0, 0};
-        const size_t room = records.size() + 1;
-        std::vector<ZiRTDataArgs*> out(room, Handle(&unused));
-        int count = -1;
-        int result = -1;
-        ASSERT_EQ(ZiStockKey_OnSymbolTickNotify(key.Key(), Handle(array), c.count, out.data(),
-                                                &count, &result),
-                  ZI_OK);
-        EXPECT_EQ(TakeLog(), memberLog);
-        EXPECT_EQ(result, memberResult ? 1 : 0);
-        ASSERT_EQ(count, static_cast<int>(applied.size()));
-        for (size_t i = 0; i < room; ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(out[i], i < applied.size() ? Handle(applied[i]) : Handle(&unused));
+            CHostStockKey key;
+            Subscribe(key.Object(), service);
+            StartLog();
+            if (c.quoteRefused)
+                service.Refuse(Op::Update, 1);
+            // Room for one more than the records, each slot marked with a record of no call's.
+            RTDataArgs unused = {0, 0, 0};
+            const size_t room = records.size() + 1;
+            std::vector<ZiRTDataArgs*> out(room, Handle(&unused));
+            int count = -1;
+            int result = -1;
+            ASSERT_EQ(ZiStockKey_OnSymbolTickNotify(key.Key(), Handle(array), c.count, out.data(),
+                                                    held, &count, &result),
+                      ZI_OK);
+            EXPECT_EQ(TakeLog(), memberLog);
+            EXPECT_EQ(result, memberResult ? 1 : 0);
+            ASSERT_EQ(count, static_cast<int>(applied.size()));
+            for (size_t i = 0; i < room; ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(out[i], i < applied.size() ? Handle(applied[i]) : Handle(&unused));
+            }
         }
-    }
 }
 
 TEST_F(CTickNotifyTest, AListRecordIsAppliedExactlyWhenTheMemberAppendsIt) {
@@ -135,7 +140,8 @@ TEST_F(CTickNotifyTest, ANotificationFromInsideACallIsRefused) {
     int result = -1;
     ZiStatus inner = ZI_E_EXCEPTION;
     service.CallBack(Op::OnSunrise, [&] {
-        inner = ZiStockKey_OnSymbolTickNotify(key.Key(), Handle(records), 2, out, &count, &result);
+        inner = ZiStockKey_OnSymbolTickNotify(key.Key(), Handle(records), 2, out, 1, &count,
+                                              &result);
     });
     int sunrise = 0;
     ASSERT_EQ(ZiStockKey_OnSymbolSunriseNotify(key.Key(), &sunrise), ZI_OK);

@@ -161,7 +161,7 @@ void TicksOf(ZiStockKey* key, host::CService& service) {
     ZiRTDataArgs records[3] = {{3, 11, 12}, {1, 5, 6}, {3, 21, 22}};
     ZiRTDataArgs* applied[3] = {};
     int appliedCount = 0;
-    checks.That(ZiStockKey_OnSymbolTickNotify(key, records, 3, applied, &appliedCount, &ok) ==
+    checks.That(ZiStockKey_OnSymbolTickNotify(key, records, 3, applied, 0, &appliedCount, &ok) ==
                         ZI_OK &&
                     ok == 1,
                 "OnSymbolTickNotify");
