@@ -43,6 +43,7 @@ foreach(header ${ZI_INSTALLED_HEADERS})
 endforeach()
 # The umbrella header and the C interface's, at the include root.
 install(FILES ${PROJECT_SOURCE_DIR}/ziDadazAru2.h ${PROJECT_SOURCE_DIR}/ziDadazAru2C.h
+  ${PROJECT_SOURCE_DIR}/ziDadazAru2Shim.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ziDadazAru2
   COMPONENT ziDadazAru2_Development)
 # The version header is written into the build tree (platform/CMakeLists.txt).
