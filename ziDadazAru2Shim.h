@@ -103,9 +103,7 @@ public:
     CTextResult() { std::memset(&m_text, 0, sizeof m_text); }
     ~CTextResult() { ZiText_Free(&m_text); }
     ZiText* Out() { return &m_text; }
-    CString Make() const {
-        return CString(ZI_TEXT_DATA(&m_text), static_cast<int>(m_text.length));
-    }
+    CString Make() const { return CString(ZI_TEXT_DATA(&m_text), static_cast<int>(m_text.length)); }
 
     CTextResult(const CTextResult&) = delete;
     CTextResult& operator=(const CTextResult&) = delete;
@@ -154,8 +152,8 @@ private:
             return SetText(text, Helper(context)->FormatPrice(value, radix, decimals, spread));
         });
     }
-    static int ZIDADAZARU2_CDECL FormatVolume(void* context, double value, int format1,
-                                              int format2, ZiText* text) {
+    static int ZIDADAZARU2_CDECL FormatVolume(void* context, double value, int format1, int format2,
+                                              ZiText* text) {
         return Shielded(
             [&] { return SetText(text, Helper(context)->FormatVolume(value, format1, format2)); });
     }
@@ -169,8 +167,7 @@ private:
     static int ZIDADAZARU2_CDECL GetPriceDiffString(void* context, const ZiStockAttr* attr,
                                                     int value1, int value2, ZiText* text) {
         return Shielded([&] {
-            return SetText(text,
-                           Helper(context)->GetPriceDiffString(Unwrap(attr), value1, value2));
+            return SetText(text, Helper(context)->GetPriceDiffString(Unwrap(attr), value1, value2));
         });
     }
 
@@ -240,15 +237,14 @@ public:
                            int format2) {
         const zishim::CFormatTable helper(formatHelper);
         zishim::CTextResult text;
-        zishim::Check(ZiStockKey_GetFieldString(Key(), helper.Table(), fieldId, format1,
-                                                format2, text.Out()));
+        zishim::Check(ZiStockKey_GetFieldString(Key(), helper.Table(), fieldId, format1, format2,
+                                                text.Out()));
         return text.Make();
     }
     CString GetPriceFieldString(VUZorodir::IFormatHelper* formatHelper, int fieldId) {
         const zishim::CFormatTable helper(formatHelper);
         zishim::CTextResult text;
-        zishim::Check(
-            ZiStockKey_GetPriceFieldString(Key(), helper.Table(), fieldId, text.Out()));
+        zishim::Check(ZiStockKey_GetPriceFieldString(Key(), helper.Table(), fieldId, text.Out()));
         return text.Make();
     }
     CString GetVolumeFieldString(VUZorodir::IFormatHelper* formatHelper, int fieldId, int format1,
@@ -263,8 +259,8 @@ public:
                                LONG value2) const {
         const zishim::CFormatTable helper(formatHelper);
         zishim::CTextResult text;
-        zishim::Check(ZiStockKey_GetPriceDiffString(Key(), helper.Table(), value1, value2,
-                                                    text.Out()));
+        zishim::Check(
+            ZiStockKey_GetPriceDiffString(Key(), helper.Table(), value1, value2, text.Out()));
         return text.Make();
     }
     LONG FindSpread(VUZorodir::IFormatHelper* formatHelper, LONG price, int* spread) {
@@ -331,8 +327,7 @@ public:
     }
     double GetTickVolumeField(int tickId, int selector1, int selector2) {
         double value;
-        zishim::Check(
-            ZiStockKey_GetTickVolumeField(Key(), tickId, selector1, selector2, &value));
+        zishim::Check(ZiStockKey_GetTickVolumeField(Key(), tickId, selector1, selector2, &value));
         return value;
     }
     CString GetTickFieldString(VUZorodir::IFormatHelper* formatHelper, int tickId, int selector1,
@@ -347,18 +342,16 @@ public:
                                     int selector1, int selector2, int format1, int format2) {
         const zishim::CFormatTable helper(formatHelper);
         zishim::CTextResult text;
-        zishim::Check(ZiStockKey_GetTickPriceFieldString(Key(), helper.Table(), tickId,
-                                                         selector1, selector2, format1, format2,
-                                                         text.Out()));
+        zishim::Check(ZiStockKey_GetTickPriceFieldString(Key(), helper.Table(), tickId, selector1,
+                                                         selector2, format1, format2, text.Out()));
         return text.Make();
     }
     CString GetTickVolumeFieldString(VUZorodir::IFormatHelper* formatHelper, int tickId,
                                      int selector1, int selector2, int format1, int format2) {
         const zishim::CFormatTable helper(formatHelper);
         zishim::CTextResult text;
-        zishim::Check(ZiStockKey_GetTickVolumeFieldString(Key(), helper.Table(), tickId,
-                                                          selector1, selector2, format1, format2,
-                                                          text.Out()));
+        zishim::Check(ZiStockKey_GetTickVolumeFieldString(Key(), helper.Table(), tickId, selector1,
+                                                          selector2, format1, format2, text.Out()));
         return text.Make();
     }
     int GetTickSize(int tickId) {
@@ -373,10 +366,9 @@ public:
         appliedRecords.resize(held + room);
         int applied = 0;
         int result = 0;
-        const ZiStatus status =
-            ZiStockKey_OnSymbolTickNotify(Key(), zishim::Wrap(records), count,
-                                          zishim::Wrap(appliedRecords.data() + held),
-                                          held != 0, &applied, &result);
+        const ZiStatus status = ZiStockKey_OnSymbolTickNotify(
+            Key(), zishim::Wrap(records), count, zishim::Wrap(appliedRecords.data() + held),
+            held != 0, &applied, &result);
         appliedRecords.resize(held + (status == ZI_OK ? static_cast<std::size_t>(applied) : 0));
         zishim::Check(status);
         return result != 0;
@@ -481,8 +473,7 @@ public:
     }
     bool DelPoolStockKey(const CString& symbolId) {
         int result;
-        zishim::Check(
-            ZiPool_DelPoolStockKey(Pool(), symbolId, zishim::Length(symbolId), &result));
+        zishim::Check(ZiPool_DelPoolStockKey(Pool(), symbolId, zishim::Length(symbolId), &result));
         return result != 0;
     }
     bool DelPoolStockKey(CStockKey2* stockKey) {
@@ -546,9 +537,8 @@ public:
     bool UpdateQuoteListWithData(DWORD listNumber, const CString& list, bool proxyFlag,
                                  bool createFlag) {
         int result;
-        zishim::Check(ZiPool_UpdateQuoteListWithData(Pool(), listNumber, list,
-                                                     zishim::Length(list), proxyFlag,
-                                                     createFlag, &result));
+        zishim::Check(ZiPool_UpdateQuoteListWithData(Pool(), listNumber, list, zishim::Length(list),
+                                                     proxyFlag, createFlag, &result));
         return result != 0;
     }
     bool RemoveQuoteListWithData(DWORD listNumber) {
@@ -562,8 +552,8 @@ public:
 
     LONG DoZQSDataNotify(UINT message, LONG_PTR data) {
         int result;
-        zishim::Check(ZiPool_DoZQSDataNotify(Pool(), message,
-                                             reinterpret_cast<const void*>(data), &result));
+        zishim::Check(
+            ZiPool_DoZQSDataNotify(Pool(), message, reinterpret_cast<const void*>(data), &result));
         return result;
     }
 

@@ -9,7 +9,10 @@
 #include "tests/shim/ShimFailure.h"
 
 // The shim first: the library's headers after it take the host's CString.
-#define ZIDADAZARU2_SHIM_FAIL(status) throw shimtest::ShimFailure{status}
+#define ZIDADAZARU2_SHIM_FAIL(status)                                                              \
+    throw shimtest::ShimFailure {                                                                  \
+        status                                                                                     \
+    }
 #define ZIDADAZARU2_SHIM_NAMESPACE shimside
 #include "ziDadazAru2Shim.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "memservice/MemService.h"
-#include "testsupport/AllocationHook.h"
 #include "tests/shim/Sessions.h"
+#include "testsupport/AllocationHook.h"
 #include "ziDadazAru2C.h"
 
 namespace {
@@ -113,8 +113,7 @@ TEST(ShimSession, SurvivesEveryAllocationFailing) {
         if (zitest::CAllocationHook::Failures() == before)
             break;
         // ZI_E_HELPER: the allocation that failed was the host's format helper's.
-        ASSERT_TRUE(status == ZI_OK || status == ZI_E_NOMEMORY || status == ZI_E_HELPER)
-            << status;
+        ASSERT_TRUE(status == ZI_OK || status == ZI_E_NOMEMORY || status == ZI_E_HELPER) << status;
         if (status != ZI_OK)
             ++failures;
     }
