@@ -60,6 +60,12 @@ install(TARGETS ziDadazAru2 ziDadazAru2_memservice ziDadazAru2_handles
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ziDadazAru2_Runtime
     NAMELINK_COMPONENT ziDadazAru2_Development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ziDadazAru2_Development)
+# MSVC's import library of the same DLL, where the build made one (ZiMsvcImportLibrary.cmake).
+if(ZI_MSVC_IMPORT_LIBRARY)
+  install(FILES ${ZI_MSVC_IMPORT_LIBRARY}
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    COMPONENT ziDadazAru2_Development)
+endif()
 install(TARGETS DAZedud
   EXPORT ziDadazAru2StandinProxyTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ziDadazAru2_StandinProxy

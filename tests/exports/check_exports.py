@@ -7,9 +7,12 @@ is missing, when a member of the two classes or a name of the C interface's pref
 exported that is not listed, when a C function is exported under a decorated name (a leading
 underscore or an "@N" suffix, which a Windows host's GetProcAddress by plain name misses), or
 when anything is exported that belongs to neither the classes, the C interface nor the
-platform layer.
+platform layer. With --def, it also fails when the module-definition file from which the
+Windows build makes MSVC's import library does not list exactly the exported names that
+begin with "Zi" (the C interface and the version functions), each once and by plain name.
 
-usage: check_exports.py [--windows] [--nm NM] [--objdump OBJDUMP] [--cxxfilt CXXFILT] LIBRARY
+usage: check_exports.py [--windows] [--nm NM] [--objdump OBJDUMP] [--cxxfilt CXXFILT]
+                        [--def DEF] LIBRARY
 """
 
 import argparse
@@ -153,6 +156,49 @@ def check(exported, sections):
     return problems
 
 
+def read_def(path):
+    """The entries of a module-definition file's EXPORTS section, as written."""
+    entries = []
+    in_exports = False
+    with open(path, encoding="utf-8") as definition:
+        for raw in definition:
+            words = raw.split(";", 1)[0].split()
+            if not words:
+                continue
+            if words[0].upper() in ("LIBRARY", "NAME", "HEAPSIZE", "STACKSIZE", "SECTIONS",
+                                    "VERSION"):
+                in_exports = False
+                continue
+            if words[0].upper() == "EXPORTS":
+                in_exports = True
+                words = words[1:]
+            if in_exports and words:
+                entries.append(" ".join(words))
+    return entries
+
+
+def check_def(raw_exported, entries, path):
+    """The .def file against the DLL's plain names of the C interface and the version
+    functions (a mangled name begins with "_Z", a decorated C name with "_" or "@")."""
+    problems = []
+    linked = {name for name in raw_exported if name.startswith("Zi")}
+    seen = set()
+    for entry in entries:
+        if not re.fullmatch(r"[A-Za-z_]\w*", entry):
+            problems.append("%s: not a plain name (no ordinal, alias or decoration): %s" %
+                            (path, entry))
+            continue
+        if entry in seen:
+            problems.append("%s: listed twice: %s" % (path, entry))
+        seen.add(entry)
+    for name in sorted(seen - linked):
+        problems.append("%s lists what the library does not export: %s" % (path, name))
+    for name in sorted(linked - seen):
+        problems.append("exported but not in %s (MSVC's import library lacks it): %s" %
+                        (path, name))
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("library")
@@ -160,6 +206,8 @@ def main():
     parser.add_argument("--nm", default="nm")
     parser.add_argument("--objdump", default="objdump")
     parser.add_argument("--cxxfilt", default="c++filt")
+    parser.add_argument("--def", dest="definition",
+                        help="the module-definition file of MSVC's import library")
     args = parser.parse_args()
 
     if args.windows:
@@ -173,6 +221,8 @@ def main():
         return 1
     exported = demangle(raw, args.cxxfilt)
     problems = check(exported, read_surface(platform_types(args.windows, bits)))
+    if args.definition:
+        problems += check_def(raw, read_def(args.definition), args.definition)
     for problem in problems:
         print(problem)
     print("%s: %d exported symbols, %d problems" % (args.library, len(exported), len(problems)))
