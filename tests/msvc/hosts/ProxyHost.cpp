@@ -5,10 +5,7 @@
 #include "HostService.h"
 #include "MsvcProxy.h"
 
-#if __has_include("ziDadazAru2C.h")
 #include "ziDadazAru2C.h"
-#define PROXY_C_INTERFACE 1
-#endif
 
 namespace {
 
@@ -23,8 +20,6 @@ void Show(const char* when) {
     HostPrintf("\n");
     checks.Equal(books.lost, 0, "calls the proxy could not keep");
 }
-
-#if defined(PROXY_C_INTERFACE)
 
 void Lists() {
     const MsvcProxyBooks& books = *MsvcProxyCalls();
@@ -90,8 +85,6 @@ void Lists() {
     checks.Equal(service.Books().faults, 0, "service faults");
 }
 
-#endif
-
 } // namespace
 
 int HostMain() {
@@ -100,11 +93,7 @@ int HostMain() {
     const MsvcProxyBooks& books = *MsvcProxyCalls();
     checks.Equal(books.addQuote + books.updateQuote + books.removeQuote + books.updateData, 0,
                  "proxy calls before any list");
-#if defined(PROXY_C_INTERFACE)
     Lists();
-#else
-    HostPrintf("C interface: not in this package\n");
-#endif
     HostPrintf("%s\n", checks.Status() == 0 ? "PASS" : "FAIL");
     return checks.Status();
 }

@@ -1,17 +1,13 @@
-// The smoke host: the library's version through its first C exports and, where the package
-// has the C interface, a pool round trip through it over the host's own service, whose
-// every reference must be given back by the end. Built as an MSVC-ABI program and as a MinGW
-// one, which must print the same lines.
+// The smoke host: the library's version through its first C exports, and a pool round trip
+// through the C interface over the host's own service, whose every reference must be given
+// back by the end. Built as an MSVC-ABI program and as a MinGW one, which must print the same
+// lines.
 #include "HostCheck.h"
 #include "HostService.h"
 
 #include "platform/Version.h"
 #include "stockkey/MissingValues.h"
-
-#if __has_include("ziDadazAru2C.h")
 #include "ziDadazAru2C.h"
-#define SMOKE_C_INTERFACE 1
-#endif
 
 namespace {
 
@@ -30,8 +26,6 @@ const int started = Started();
 struct CAtExit {
     ~CAtExit() { HostPrintf("static destructors ran\n"); }
 } atExit;
-
-#if defined(SMOKE_C_INTERFACE)
 
 // The host's format helper as the C interface takes it.
 struct CHelperCalls {
@@ -235,8 +229,6 @@ void PoolRoundTrip() {
                service.Books().outstanding, service.Books().faults);
 }
 
-#endif
-
 } // namespace
 
 int HostMain() {
@@ -245,14 +237,10 @@ int HostMain() {
     checks.Same(ZiDadazAru2GetVersionString(), ZIDADAZARU2_VERSION_STRING,
                 "ZiDadazAru2GetVersionString");
     HostPrintf("library %s (%d)\n", ZiDadazAru2GetVersionString(), ZiDadazAru2GetVersion());
-#if defined(SMOKE_C_INTERFACE)
     const int version = ZiC_InterfaceVersion();
     checks.That(version >= ZIDADAZARU2_C_INTERFACE_VERSION, "ZiC_InterfaceVersion");
     HostPrintf("C interface %d\n", version);
     PoolRoundTrip();
-#else
-    HostPrintf("C interface: not in this package\n");
-#endif
     HostPrintf("%s\n", checks.Status() == 0 ? "PASS" : "FAIL");
     return checks.Status();
 }
