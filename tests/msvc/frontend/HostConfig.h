@@ -10,11 +10,12 @@
 
 #define ZIDADAZARU2_SHIM_FAIL(status) HostShimFailed(status)
 
-// The library exports classes of these same names. In an ELF process the dynamic linker binds
-// the library's own calls of their members to the executable's definitions, the shim's inline
-// ones, which call back into the library without end; a namespace of the front end's keeps
-// the two apart (as HostText.h does for CString), and the using-declarations keep the host's
-// code as written for the classes.
+// The library exports classes of these same names. On Windows each module keeps its own; in an
+// ELF process the library binds its calls of its own members within itself, but the program
+// would still define a second class of each name beside the library's (what the compiler
+// emits out of line is even exported). A namespace of the front end's keeps the two apart (as
+// HostText.h does for CString); the using-declarations keep the host's code as written for
+// the classes.
 #define ZIDADAZARU2_SHIM_NAMESPACE frontend
 
 #include <ziDadazAru2Shim.h>
