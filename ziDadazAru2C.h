@@ -10,7 +10,8 @@
  * The conventions, for every function:
  *  - No exception ever leaves a function. A function gives a ZiStatus: ZI_OK, or the reason
  *    the member did not finish (it would have thrown). Its results go to the pointers it
- *    is given, and are written only on ZI_OK; a ZiText result is the empty text otherwise.
+ *    is given, written only on ZI_OK, but for a ZiText result, which is always written: the
+ *    text on ZI_OK, the empty text otherwise.
  *  - A stock key or a pool manager is the address of the library's object (ZiStockKey*,
  *    ZiPool*), built in storage of the host's (ZiStockKeyStorage, ZiPoolStorage) by a
  *    Construct function and ended by Destruct; or, for a stock key, one that a pool gives.
@@ -18,8 +19,10 @@
  *    the addresses ZiPool_GetPoolStockKey and ZiPool_Search give, as they compare the
  *    classes' pointers. The host never copies the storage's bytes: Copy and Assign do.
  *  - Text in is a pointer and a length (any bytes, zeros included; a null pointer with
- *    length 0 is the empty text). Text out is a ZiText, which the host reads with
- *    ZI_TEXT_DATA and gives back with ZiText_Free. The service is asked once per call.
+ *    length 0 is the empty text); one of more than 15 characters is copied for the call,
+ *    which can run out of memory. Text out is a ZiText, which the host reads with
+ *    ZI_TEXT_DATA and gives back with ZiText_Free; a result ZiText is written without being
+ *    read, so give back what it held before reusing it. The service is asked once per call.
  *  - A bool of the classes is an int here, 0 or 1; a LONG or an int32 is an int; a DWORD list
  *    number is an unsigned int. int is 32 bits on every platform the library builds for.
  *  - The service's objects are the host's C++ objects (VUZorodir's interfaces), passed as
@@ -34,7 +37,11 @@
 #ifndef ZIDADAZARU2C_H
 #define ZIDADAZARU2C_H
 
+#ifdef __cplusplus
+#include <cstddef>
+#else
 #include <stddef.h>
+#endif
 
 /* ZIDADAZARU2_C_API marks the exported functions (as ZIDADAZARU2_API does the classes);
  * ZIDADAZARU2_CDECL fixes their calling convention on Windows. */
@@ -148,9 +155,10 @@ ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiText_Set(ZiText* text, const char
 /* ---- The format helper ------------------------------------------------------------------ */
 
 /* VUZorodir::IFormatHelper as C functions, each given `context`. A function gives 0 when it
- * wrote its result (a text with ZiText_Set into `text`, which comes empty), anything else
- * when it could not; the library's call then gives ZI_E_HELPER, as it does for a function
- * left null. */
+ * wrote its result (a text with ZiText_Set into `text`, which comes empty), ZI_E_NOMEMORY when
+ * it ran out of memory (ZiText_Set's status, passed on), anything else when it could not;
+ * the library's call then gives that status, ZI_E_HELPER for any but ZI_E_NOMEMORY, as for a
+ * function left null. */
 typedef struct ZiFormatHelper {
     void* context;
     int(ZIDADAZARU2_CDECL* FormatPrice)(void* context, int value, int radix, int decimals,
@@ -266,17 +274,23 @@ ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_GetTickVolumeFieldString
     int format1, int format2, ZiText* result);
 ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_GetTickSize(ZiStockKey* key, int tickId,
                                                                     int* result);
-/* OnSymbolTickNotify with an array in place of the vector: the applied records' addresses
- * go to `applied`, which has room for `count` of them, as they are applied, and their number
- * to *appliedCount; after a failure, the array's entries count for nothing. `held` is the
- * number of records the caller's list held before, which the member's result counts. */
+/* The host's list of applied records, in place of the members' std::vector: Append is called
+ * where the member calls push_back, as each record is applied (0: appended; anything else:
+ * no room, which fails the call with ZI_E_NOMEMORY as push_back's exception would), IsEmpty
+ * where it asks empty(). Called from inside the notification, so the list is the member's
+ * vector at every moment, for what the service calls back too. */
+typedef struct ZiAppliedList {
+    void* context;
+    int(ZIDADAZARU2_CDECL* Append)(void* context, ZiRTDataArgs* record);
+    int(ZIDADAZARU2_CDECL* IsEmpty)(void* context);
+} ZiAppliedList;
+/* OnSymbolTickNotify(records, count, applied), `applied` the host's list. */
 ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_OnSymbolTickNotify(
-    ZiStockKey* key, ZiRTDataArgs* records, int count, ZiRTDataArgs** applied, int held,
-    int* appliedCount, int* result);
-/* OnSymbolTickListNotify: *result is 1 exactly when the record was applied, that is, when
- * the member would have appended it. */
+    ZiStockKey* key, ZiRTDataArgs* records, int count, const ZiAppliedList* applied,
+    int* result);
+/* OnSymbolTickListNotify(record, applied), `applied` the host's list. */
 ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_OnSymbolTickListNotify(
-    ZiStockKey* key, ZiRTDataArgs* record, int* result);
+    ZiStockKey* key, ZiRTDataArgs* record, const ZiAppliedList* applied, int* result);
 
 /* K-line references and symbol notifications. */
 ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_AddRefKData(ZiStockKey* key, int freq,

@@ -24,8 +24,9 @@
 /// - The format helper is the host's IFormatHelper (service/Interfaces.h with the host's
 ///   CString). The shim calls it on the host's side, for the library's call, and catches what
 ///   it throws: the library's call then fails with ZI_E_HELPER, and the hook is called.
-/// - OnSymbolTickNotify makes room for `count` records in `appliedRecords` before the call and
-///   gives back what it did not use; the classes append one at a time.
+/// - A symbol or list text of more than 15 characters is copied into the library's own text
+///   for the call, which can run out of memory where the class's caller had made that copy
+///   itself: DelPoolStockKey, GetPoolStockKey, Search and IsMyID then fail through the hook too.
 /// - A service object's methods, and a format helper's, must not let an exception out into the
 ///   library (this hook's included, from a call made inside a callback): the library's frames
 ///   are another compiler's, and no exception passes them.
@@ -73,8 +74,10 @@ namespace ZIDADAZARU2_SHIM_NAMESPACE {
 namespace zishim {
 
 inline void Check(ZiStatus status) {
-    if (status != ZI_OK)
+    if (status != ZI_OK) {
         ZIDADAZARU2_SHIM_FAIL(status);
+        std::abort(); // a hook that returned: the call gave no results to go on with
+    }
 }
 
 inline std::size_t Length(const CString& text) {
@@ -112,19 +115,45 @@ private:
     ZiText m_text;
 };
 
-/// Runs one call of the host's format helper for the library: 0 when it gave its result, 1 when
-/// it threw, which must not reach the library.
+/// Runs one call of the host's code for the library (its format helper, its vector): the
+/// call's status, or ZI_E_HELPER when it threw, which must not reach the library. (What is
+/// thrown is not ended here: an MFC exception thrown by pointer is not deleted.)
 template <typename Call> int Shielded(Call call) {
 #if defined(ZIDADAZARU2_SHIM_EXCEPTIONS)
     try {
         return call();
     } catch (...) {
-        return 1;
+        return ZI_E_HELPER;
     }
 #else
     return call();
 #endif
 }
+
+/// The host's vector of applied records as the C interface's list, for one call.
+class CAppliedList {
+public:
+    explicit CAppliedList(std::vector<VUZorodir::RTDataArgs*>& records) {
+        m_list.context = &records;
+        m_list.Append = &Append;
+        m_list.IsEmpty = &IsEmpty;
+    }
+    const ZiAppliedList* List() const { return &m_list; }
+
+private:
+    static std::vector<VUZorodir::RTDataArgs*>& Records(void* context) {
+        return *static_cast<std::vector<VUZorodir::RTDataArgs*>*>(context);
+    }
+    static int ZIDADAZARU2_CDECL Append(void* context, ZiRTDataArgs* record) {
+        return Shielded([&] {
+            Records(context).push_back(reinterpret_cast<VUZorodir::RTDataArgs*>(record));
+            return 0;
+        });
+    }
+    static int ZIDADAZARU2_CDECL IsEmpty(void* context) { return Records(context).empty(); }
+
+    ZiAppliedList m_list;
+};
 
 /// The host's IFormatHelper as the C interface's table, for one call.
 class CFormatTable {
@@ -361,25 +390,19 @@ public:
     }
     bool OnSymbolTickNotify(VUZorodir::RTDataArgs* records, int count,
                             std::vector<VUZorodir::RTDataArgs*>& appliedRecords) {
-        const std::size_t held = appliedRecords.size();
-        const std::size_t room = records && count > 0 ? static_cast<std::size_t>(count) : 0;
-        appliedRecords.resize(held + room);
-        int applied = 0;
-        int result = 0;
-        const ZiStatus status = ZiStockKey_OnSymbolTickNotify(
-            Key(), zishim::Wrap(records), count, zishim::Wrap(appliedRecords.data() + held),
-            held != 0, &applied, &result);
-        appliedRecords.resize(held + (status == ZI_OK ? static_cast<std::size_t>(applied) : 0));
-        zishim::Check(status);
+        const zishim::CAppliedList list(appliedRecords);
+        int result;
+        zishim::Check(ZiStockKey_OnSymbolTickNotify(Key(), zishim::Wrap(records), count,
+                                                    list.List(), &result));
         return result != 0;
     }
     bool OnSymbolTickListNotify(VUZorodir::RTDataArgs* record,
                                 std::vector<VUZorodir::RTDataArgs*>& appliedRecords) {
-        int applied;
-        zishim::Check(ZiStockKey_OnSymbolTickListNotify(Key(), zishim::Wrap(record), &applied));
-        if (applied)
-            appliedRecords.push_back(record);
-        return applied != 0;
+        const zishim::CAppliedList list(appliedRecords);
+        int result;
+        zishim::Check(
+            ZiStockKey_OnSymbolTickListNotify(Key(), zishim::Wrap(record), list.List(), &result));
+        return result != 0;
     }
 
     bool AddRefKData(int freq) {

@@ -1,11 +1,11 @@
 // The C functions of CStockKey2: each unwraps, calls the member, wraps (ziDadazAru2C.h).
 #include <new>
 
+#include "capi/internal/AppliedSink.h"
 #include "capi/internal/Boundary.h"
 #include "capi/internal/FormatHelperAdapter.h"
 #include "capi/internal/Text.h"
 #include "capi/internal/Wrap.h"
-#include "stockkey/internal/AppliedArray.h"
 #include "stockkey/internal/StockKeyCalls.h"
 #include "ziDadazAru2C.h"
 
@@ -210,27 +210,22 @@ ZiStatus ZIDADAZARU2_CDECL ZiStockKey_GetTickSize(ZiStockKey* key, int tickId, i
     return Give(result, [&] { return Unwrap(key)->GetTickSize(tickId); });
 }
 
-// The member's own body, appending to the host's array (stockkey/internal/StockKeyCalls.h).
+// The members' own bodies, appending to the host's list (stockkey/internal/StockKeyCalls.h).
 ZiStatus ZIDADAZARU2_CDECL ZiStockKey_OnSymbolTickNotify(ZiStockKey* key, ZiRTDataArgs* records,
-                                                         int count, ZiRTDataArgs** applied,
-                                                         int held, int* appliedCount,
+                                                         int count, const ZiAppliedList* applied,
                                                          int* result) {
-    CAppliedArray array(Unwrap(applied), held);
-    return Run([&] {
-        const bool notified =
-            CStockKeyCalls::OnSymbolTickNotify(*Unwrap(key), Unwrap(records), count, array);
-        *appliedCount = array.size();
-        *result = Wrap(notified);
+    CAppliedSink sink(*applied);
+    return Give(result, [&] {
+        return CStockKeyCalls::OnSymbolTickNotify(*Unwrap(key), Unwrap(records), count, sink);
     });
 }
 
-// Applied exactly when the member would have appended the record: its one slot goes unread.
 ZiStatus ZIDADAZARU2_CDECL ZiStockKey_OnSymbolTickListNotify(ZiStockKey* key, ZiRTDataArgs* record,
+                                                             const ZiAppliedList* applied,
                                                              int* result) {
-    VUZorodir::RTDataArgs* slot = nullptr;
-    CAppliedArray array(&slot, 0);
+    CAppliedSink sink(*applied);
     return Give(result, [&] {
-        return CStockKeyCalls::OnSymbolTickListNotify(*Unwrap(key), Unwrap(record), array);
+        return CStockKeyCalls::OnSymbolTickListNotify(*Unwrap(key), Unwrap(record), sink);
     });
 }
 

@@ -4,8 +4,8 @@
 
 #include <boost/make_shared.hpp>
 
+#include "capi/internal/AppliedSink.h" // the C interface's list, for the notifications below
 #include "platform/internal/CallGuard.h"
-#include "stockkey/internal/AppliedArray.h"
 #include "stockkey/internal/SharedRefs.h"
 #include "stockkey/internal/StockKeyCalls.h"
 #include "stockkey/internal/SubscriptionKind.h"
@@ -478,7 +478,7 @@ int CStockKey2::GetTickSize(int tickId) {
 }
 
 // The members and the C interface share one body for each notification, made for the
-// members' vector here and for the C interface's array below; the vector's keeps the code
+// members' vector here and for the C interface's list below; the vector's keeps the code
 // the member had as its own.
 template <class Applied>
 bool CStockKeyCalls::OnSymbolTickNotify(CStockKey2& stockKey, RTDataArgs* records, int count,
@@ -533,8 +533,8 @@ bool CStockKeyCalls::OnSymbolTickListNotify(CStockKey2& stockKey, RTDataArgs* re
     return true;
 }
 
-template bool CStockKeyCalls::OnSymbolTickNotify(CStockKey2&, RTDataArgs*, int, CAppliedArray&);
-template bool CStockKeyCalls::OnSymbolTickListNotify(CStockKey2&, RTDataArgs*, CAppliedArray&);
+template bool CStockKeyCalls::OnSymbolTickNotify(CStockKey2&, RTDataArgs*, int, CAppliedSink&);
+template bool CStockKeyCalls::OnSymbolTickListNotify(CStockKey2&, RTDataArgs*, CAppliedSink&);
 
 bool CStockKey2::OnSymbolTickNotify(RTDataArgs* records, int count,
                                     std::vector<RTDataArgs*>& appliedRecords) {

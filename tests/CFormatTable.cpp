@@ -45,7 +45,7 @@ int ZIDADAZARU2_CDECL CFormatTable::FormatPrice(void* context, int value, int ra
                                                 int spread, ZiText* text) {
     CFormatTable& table = Of(context);
     if (table.Failing(kFormatPrice))
-        return 1;
+        return -1; // could not: any status but 0 and ZI_E_NOMEMORY
     return Written(text, table.m_helper.FormatPrice(value, radix, decimals, spread));
 }
 
@@ -53,7 +53,7 @@ int ZIDADAZARU2_CDECL CFormatTable::FormatVolume(void* context, double value, in
                                                  int format2, ZiText* text) {
     CFormatTable& table = Of(context);
     if (table.Failing(kFormatVolume))
-        return 1;
+        return -1; // could not: any status but 0 and ZI_E_NOMEMORY
     return Written(text, table.m_helper.FormatVolume(value, format1, format2));
 }
 
@@ -61,7 +61,7 @@ int ZIDADAZARU2_CDECL CFormatTable::FindSpread(void* context, const ZiStockAttr*
                                                int* spread, int* result) {
     CFormatTable& table = Of(context);
     if (table.Failing(kFindSpread))
-        return 1;
+        return -1; // could not: any status but 0 and ZI_E_NOMEMORY
     *result = table.m_helper.FindSpread(Record(attr), price, spread);
     return 0;
 }
@@ -70,6 +70,6 @@ int ZIDADAZARU2_CDECL CFormatTable::GetPriceDiffString(void* context, const ZiSt
                                                        int value1, int value2, ZiText* text) {
     CFormatTable& table = Of(context);
     if (table.Failing(kGetPriceDiffString))
-        return 1;
+        return -1; // could not: any status but 0 and ZI_E_NOMEMORY
     return Written(text, table.m_helper.GetPriceDiffString(Record(attr), value1, value2));
 }

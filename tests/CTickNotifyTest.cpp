@@ -1,8 +1,8 @@
 // The tick notifications through the C interface, beside the members: two stock keys of one
 // symbol with the same series, one notified through the member and its vector, the other
-// through the C function and the host's array, must apply the same records, give the same
-// result and make the same service calls. The array holds the applied records and nothing
-// past their count.
+// through the C function and the host's list, must apply the same records, give the same
+// result and make the same service calls; the list holds what the vector holds, also while a
+// callback from inside the notification reads or adds to it.
 #include <string>
 #include <vector>
 
@@ -15,6 +15,40 @@ using VUZorodir::RTDataArgs;
 using zimem::Op;
 
 namespace {
+
+// The host's list of applied records in C: a vector behind the two functions, which can be
+// told to refuse a record as a list out of memory does.
+class CHostList {
+public:
+    CHostList() {
+        m_list.context = this;
+        m_list.Append = &Append;
+        m_list.IsEmpty = &IsEmpty;
+    }
+    const ZiAppliedList* List() const { return &m_list; }
+    std::vector<ZiRTDataArgs*> records;
+    bool refuse = false;
+
+private:
+    static int ZIDADAZARU2_CDECL Append(void* context, ZiRTDataArgs* record) {
+        CHostList& list = *static_cast<CHostList*>(context);
+        if (list.refuse)
+            return ZI_E_NOMEMORY;
+        list.records.push_back(record);
+        return 0;
+    }
+    static int ZIDADAZARU2_CDECL IsEmpty(void* context) {
+        return static_cast<CHostList*>(context)->records.empty();
+    }
+    ZiAppliedList m_list;
+};
+
+std::vector<ZiRTDataArgs*> Handles(const std::vector<RTDataArgs*>& records) {
+    std::vector<ZiRTDataArgs*> handles;
+    for (RTDataArgs* record : records)
+        handles.push_back(Handle(record));
+    return handles;
+}
 
 class CTickNotifyTest : public ServiceTest {
 protected:
@@ -30,7 +64,7 @@ protected:
     }
 };
 
-TEST_F(CTickNotifyTest, TheArrayGetsWhatTheVectorGets) {
+TEST_F(CTickNotifyTest, TheListGetsWhatTheVectorGets) {
     struct Case {
         const char* name;
         std::vector<int> tickIds; // the records' tick ids, values made from their places
@@ -49,8 +83,8 @@ TEST_F(CTickNotifyTest, TheArrayGetsWhatTheVectorGets) {
         {"a negative count", {1, 2}, -3, false, false},
         {"null records", {1, 2}, 2, true, false},
     };
-    // Each case with the member's vector empty and holding a record before, which its
-    // result counts: the C function is told of it by `held`.
+    // Each case with the member's vector and the host's list empty, and holding a record
+    // before, which the result counts.
     RTDataArgs before = {9, 0, 0};
     for (int held : {0, 1})
         for (const Case& c : cases) {
@@ -68,29 +102,21 @@ TEST_F(CTickNotifyTest, TheArrayGetsWhatTheVectorGets) {
             std::vector<RTDataArgs*> applied(static_cast<size_t>(held), &before);
             const bool memberResult = member.OnSymbolTickNotify(array, c.count, applied);
             const std::vector<std::string> memberLog = TakeLog();
-            applied.erase(applied.begin(), applied.begin() + held);
 
             CHostStockKey key;
             Subscribe(key.Object(), service);
             StartLog();
             if (c.quoteRefused)
                 service.Refuse(Op::Update, 1);
-            // Room for one more than the records, each slot marked with a record of no call's.
-            RTDataArgs unused = {0, 0, 0};
-            const size_t room = records.size() + 1;
-            std::vector<ZiRTDataArgs*> out(room, Handle(&unused));
-            int count = -1;
+            CHostList list;
+            list.records.assign(static_cast<size_t>(held), Handle(&before));
             int result = -1;
-            ASSERT_EQ(ZiStockKey_OnSymbolTickNotify(key.Key(), Handle(array), c.count, out.data(),
-                                                    held, &count, &result),
+            ASSERT_EQ(ZiStockKey_OnSymbolTickNotify(key.Key(), Handle(array), c.count, list.List(),
+                                                    &result),
                       ZI_OK);
             EXPECT_EQ(TakeLog(), memberLog);
             EXPECT_EQ(result, memberResult ? 1 : 0);
-            ASSERT_EQ(count, static_cast<int>(applied.size()));
-            for (size_t i = 0; i < room; ++i) {
-                SCOPED_TRACE(i);
-                EXPECT_EQ(out[i], i < applied.size() ? Handle(applied[i]) : Handle(&unused));
-            }
+            EXPECT_EQ(list.records, Handles(applied));
         }
 }
 
@@ -122,35 +148,92 @@ TEST_F(CTickNotifyTest, AListRecordIsAppliedExactlyWhenTheMemberAppendsIt) {
         CHostStockKey key;
         Subscribe(key.Object(), service);
         StartLog();
+        CHostList list;
         int result = -1;
-        ASSERT_EQ(ZiStockKey_OnSymbolTickListNotify(key.Key(), Handle(given), &result), ZI_OK);
+        ASSERT_EQ(ZiStockKey_OnSymbolTickListNotify(key.Key(), Handle(given), list.List(), &result),
+                  ZI_OK);
         EXPECT_EQ(TakeLog(), memberLog);
         EXPECT_EQ(result, memberResult ? 1 : 0);
+        EXPECT_EQ(list.records, Handles(applied));
     }
 }
 
 // A notification refused from inside another call of the same stock key: through the C
-// function, as through the member, nothing is applied and the array is not written.
+// function, as through the member, nothing is applied and the list is not written.
 TEST_F(CTickNotifyTest, ANotificationFromInsideACallIsRefused) {
     CHostStockKey key;
     Subscribe(key.Object(), service);
     RTDataArgs records[] = {{1, 59900, 1}, {2, 59950, 2}};
-    ZiRTDataArgs* out[2] = {nullptr, nullptr};
-    int count = -1;
+    RTDataArgs before = {9, 0, 0};
+    CHostList list;
+    list.records.push_back(Handle(&before));
     int result = -1;
     ZiStatus inner = ZI_E_EXCEPTION;
     service.CallBack(Op::OnSunrise, [&] {
-        inner = ZiStockKey_OnSymbolTickNotify(key.Key(), Handle(records), 2, out, 1, &count,
-                                              &result);
+        inner = ZiStockKey_OnSymbolTickNotify(key.Key(), Handle(records), 2, list.List(), &result);
     });
     int sunrise = 0;
     ASSERT_EQ(ZiStockKey_OnSymbolSunriseNotify(key.Key(), &sunrise), ZI_OK);
     EXPECT_EQ(sunrise, 1);
     EXPECT_EQ(inner, ZI_OK);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(out[0], nullptr);
+    EXPECT_EQ(list.records.size(), 1u);
     EXPECT_EQ(service.Symbol("S1").mapTicks[1].nUpdates, 0);
+}
+
+// What the service calls back as each record is applied finds the list as the member's vector
+// is then: the records applied before it, and room to add its own, which the result counts.
+TEST_F(CTickNotifyTest, ACallBackSeesTheListAsTheVectorIs) {
+    RTDataArgs records[] = {{1, 59900, 1}, {2, 59950, 2}};
+    RTDataArgs other = {7, 0, 0};
+
+    CStockKey2 member;
+    Subscribe(member, service);
+    std::vector<RTDataArgs*> applied;
+    std::vector<size_t> seen;
+    service.CallBack(
+        Op::Update,
+        [&] {
+            seen.push_back(applied.size());
+            applied.push_back(&other);
+        },
+        2);
+    const bool memberResult = member.OnSymbolTickNotify(records, 2, applied);
+
+    CHostStockKey key;
+    Subscribe(key.Object(), service);
+    CHostList list;
+    std::vector<size_t> listSeen;
+    service.CallBack(
+        Op::Update,
+        [&] {
+            listSeen.push_back(list.records.size());
+            list.records.push_back(Handle(&other));
+        },
+        2);
+    int result = -1;
+    ASSERT_EQ(ZiStockKey_OnSymbolTickNotify(key.Key(), Handle(records), 2, list.List(), &result),
+              ZI_OK);
+    EXPECT_EQ(listSeen, seen);
+    EXPECT_EQ(list.records, Handles(applied));
+    EXPECT_EQ(result, memberResult ? 1 : 0);
+}
+
+// A list that cannot take a record fails the call as push_back's exception fails the member:
+// ZI_E_NOMEMORY, after the same service calls.
+TEST_F(CTickNotifyTest, AListWithoutRoomFailsAsTheVectorWould) {
+    RTDataArgs records[] = {{1, 59900, 1}, {2, 59950, 2}};
+    CHostStockKey key;
+    Subscribe(key.Object(), service);
+    StartLog();
+    CHostList list;
+    list.refuse = true;
+    int result = -1;
+    EXPECT_EQ(ZiStockKey_OnSymbolTickNotify(key.Key(), Handle(records), 2, list.List(), &result),
+              ZI_E_NOMEMORY);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(service.Symbol("S1").mapTicks[1].nUpdates, 1);
+    EXPECT_EQ(service.Symbol("S1").mapTicks[2].nUpdates, 0);
 }
 
 } // namespace

@@ -24,9 +24,13 @@ private:
     ZiText m_text;
 };
 
-// Calls the table's function, failing for one that is missing or reports failure.
+// Calls the table's function, failing for one that is missing or reports failure; one that
+// gives ZI_E_NOMEMORY (ZiText_Set's, passed on) ran out of memory.
 template <typename Function, typename... Args> void CallTable(Function function, Args... args) {
-    if (!function || function(args...) != 0)
+    const int status = function ? function(args...) : ZI_E_HELPER;
+    if (status == ZI_E_NOMEMORY)
+        throw std::bad_alloc();
+    if (status != 0)
         throw CHelperFailure();
 }
 

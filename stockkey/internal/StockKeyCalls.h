@@ -31,8 +31,8 @@ public:
 
     // CStockKey2::OnSymbolTickNotify and OnSymbolTickListNotify, appending to `applied`
     // with push_back and reading empty(): the members pass their vector, the C interface a
-    // CAppliedArray (stockkey/internal/AppliedArray.h). Defined in stockkey/StockKey2.cpp,
-    // which makes both forms.
+    // CAppliedSink over the host's list (capi/internal/AppliedSink.h). Defined in
+    // stockkey/StockKey2.cpp, which makes both forms.
     template <class Applied>
     static bool OnSymbolTickNotify(CStockKey2& stockKey, VUZorodir::RTDataArgs* records, int count,
                                    Applied& applied);

@@ -28,6 +28,23 @@ struct CAtExit {
 } atExit;
 
 // The host's format helper as the C interface takes it.
+// The host's list of applied records: room for three, as the notification below has.
+struct CAppliedRecords {
+    ZiRTDataArgs* records[3] = {};
+    int count = 0;
+
+    static int ZIDADAZARU2_CDECL Append(void* context, ZiRTDataArgs* record) {
+        CAppliedRecords& list = *static_cast<CAppliedRecords*>(context);
+        if (list.count == 3)
+            return ZI_E_NOMEMORY;
+        list.records[list.count++] = record;
+        return 0;
+    }
+    static int ZIDADAZARU2_CDECL IsEmpty(void* context) {
+        return static_cast<CAppliedRecords*>(context)->count == 0;
+    }
+};
+
 struct CHelperCalls {
     int prices;
     int volumes;
@@ -153,14 +170,13 @@ void TicksOf(ZiStockKey* key, host::CService& service) {
 
     // Tick id 1 is not subscribed: its record is skipped, the others applied in order.
     ZiRTDataArgs records[3] = {{3, 11, 12}, {1, 5, 6}, {3, 21, 22}};
-    ZiRTDataArgs* applied[3] = {};
-    int appliedCount = 0;
-    checks.That(ZiStockKey_OnSymbolTickNotify(key, records, 3, applied, 0, &appliedCount, &ok) ==
-                        ZI_OK &&
-                    ok == 1,
+    CAppliedRecords applied;
+    const ZiAppliedList list = {&applied, &CAppliedRecords::Append, &CAppliedRecords::IsEmpty};
+    checks.That(ZiStockKey_OnSymbolTickNotify(key, records, 3, &list, &ok) == ZI_OK && ok == 1,
                 "OnSymbolTickNotify");
+    const int appliedCount = applied.count;
     checks.Equal(appliedCount, 2, "records applied");
-    checks.That(applied[0] == &records[0] && applied[1] == &records[2],
+    checks.That(applied.records[0] == &records[0] && applied.records[1] == &records[2],
                 "the applied records' addresses");
     checks.Equal(tick.Updates(), 2, "tick 3 updates at the service");
     checks.Equal(tick.Last1() * 100 + tick.Last2(), 2122, "tick 3's last values");
