@@ -19,8 +19,9 @@
 /// Where it differs from the classes:
 /// - A CStockKey2 is the library's object itself, built in the shim object's storage by the
 ///   library; a CStockKey2* that the pool gives is the address of one in the library's memory.
-///   So the class has no virtual functions (its destructor is not virtual: derive from it to
-///   add nothing), and its size is the shim's, not the library's.
+///   So the class has no virtual functions (its destructor is not virtual: never delete a
+///   class derived from it through a CStockKey2*), and its size is the shim's, not the
+///   library's. The pool's stock keys are never deleted by the host, as with the classes.
 /// - The format helper is the host's IFormatHelper (service/Interfaces.h with the host's
 ///   CString). The shim calls it on the host's side, for the library's call, and catches what
 ///   it throws: the library's call then fails with ZI_E_HELPER, and the hook is called.
