@@ -44,6 +44,9 @@
 #include <new>
 #include <vector>
 
+#if defined(ZIDADAZARU2_LIBRARY_CSTRING)
+#error "ziDadazAru2Shim.h is for a host with its own CString: include none of the classes' headers (ziDadazAru2.h, stockkey/, pool/, platform/String.h) beside it"
+#endif
 #if !defined(ZIDADAZARU2_HOST_CSTRING)
 #define ZIDADAZARU2_HOST_CSTRING 1
 #endif

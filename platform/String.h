@@ -11,6 +11,12 @@
 /// Running out of heap raises std::bad_alloc.
 #pragma once
 
+#if defined(ZIDADAZARU2_HOST_CSTRING)
+#error "platform/String.h declares the library's CString, which a host built against ziDadazAru2Shim.h does not include: include none of the classes' headers (ziDadazAru2.h, stockkey/, pool/) beside the shim"
+#endif
+/// Defined where the library's CString is declared: ziDadazAru2Shim.h refuses to build beside it.
+#define ZIDADAZARU2_LIBRARY_CSTRING 1
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
