@@ -14,7 +14,9 @@
 /// ZI_E_EXCEPTION), after the library has left its books as the class's comment says. Define it
 /// before including this header, as the host's own memory exception (an MFC host:
 /// `#define ZIDADAZARU2_SHIM_FAIL(status) AfxThrowMemoryException()`); by default it throws
-/// std::bad_alloc, or calls std::abort() where exceptions are off. The hook must not return.
+/// std::bad_alloc, or calls std::abort() where exceptions are off. The hook must not return:
+/// one that does leaves the call's failure result (false, 0, null), and after a constructor an
+/// object that must not be used or destroyed.
 ///
 /// Where it differs from the classes:
 /// - A CStockKey2 is the library's object itself, built in the shim object's storage by the
@@ -45,7 +47,8 @@
 #include <vector>
 
 #if defined(ZIDADAZARU2_LIBRARY_CSTRING)
-#error "ziDadazAru2Shim.h is for a host with its own CString: include none of the classes' headers (ziDadazAru2.h, stockkey/, pool/, platform/String.h) beside it"
+#error                                                                                             \
+    "ziDadazAru2Shim.h is for a host with its own CString: include none of the classes' headers (ziDadazAru2.h, stockkey/, pool/, platform/String.h) beside it"
 #endif
 #if !defined(ZIDADAZARU2_HOST_CSTRING)
 #define ZIDADAZARU2_HOST_CSTRING 1
@@ -78,10 +81,8 @@ namespace ZIDADAZARU2_SHIM_NAMESPACE {
 namespace zishim {
 
 inline void Check(ZiStatus status) {
-    if (status != ZI_OK) {
+    if (status != ZI_OK)
         ZIDADAZARU2_SHIM_FAIL(status);
-        std::abort(); // a hook that returned: the call gave no results to go on with
-    }
 }
 
 inline std::size_t Length(const CString& text) {
@@ -96,9 +97,6 @@ inline ZiServiceKey* Wrap(VUZorodir::IStockKey* key) {
 }
 inline ZiRTDataArgs* Wrap(VUZorodir::RTDataArgs* record) {
     return reinterpret_cast<ZiRTDataArgs*>(record);
-}
-inline ZiRTDataArgs** Wrap(VUZorodir::RTDataArgs** records) {
-    return reinterpret_cast<ZiRTDataArgs**>(records);
 }
 inline const VUZorodir::StockAttr* Unwrap(const ZiStockAttr* attr) {
     return reinterpret_cast<const VUZorodir::StockAttr*>(attr);
@@ -215,11 +213,11 @@ private:
 class CStockKey2 {
 public:
     CStockKey2() {
-        ZiStockKey* key;
+        ZiStockKey* key = nullptr;
         zishim::Check(ZiStockKey_Construct(&m_storage, &key));
     }
     CStockKey2(const CStockKey2& other) {
-        ZiStockKey* key;
+        ZiStockKey* key = nullptr;
         zishim::Check(ZiStockKey_CopyConstruct(&m_storage, other.Key(), &key));
     }
     CStockKey2& operator=(const CStockKey2& other) {
@@ -229,40 +227,40 @@ public:
     ~CStockKey2() { ZiStockKey_Destruct(Key()); }
 
     CStockKey2* Create(VUZorodir::IStockKey* key) {
-        ZiStockKey* made;
+        ZiStockKey* made = nullptr;
         zishim::Check(ZiStockKey_Create(Key(), zishim::Wrap(key), &made));
         return Of(made);
     }
     bool Create(VUZorodir::IVUZorodir* service, const CString& symbol, bool flag) {
-        int result;
+        int result = 0;
         zishim::Check(ZiStockKey_CreateFor(Key(), zishim::Wrap(service), symbol,
                                            zishim::Length(symbol), flag, &result));
         return result != 0;
     }
     bool UpdateQuote() {
-        int result;
+        int result = 0;
         zishim::Check(ZiStockKey_UpdateQuote(Key(), &result));
         return result != 0;
     }
     bool IsMyID(const CString& id) {
-        int result;
+        int result = 0;
         zishim::Check(ZiStockKey_IsMyID(Key(), id, zishim::Length(id), &result));
         return result != 0;
     }
     void Release() { zishim::Check(ZiStockKey_Release(Key())); }
 
     LONG GetField(int fieldId) {
-        int value;
+        int value = 0;
         zishim::Check(ZiStockKey_GetField(Key(), fieldId, &value));
         return value;
     }
     LONG GetPriceField(int fieldId) {
-        int value;
+        int value = 0;
         zishim::Check(ZiStockKey_GetPriceField(Key(), fieldId, &value));
         return value;
     }
     double GetVolumeField(int fieldId) {
-        double value;
+        double value = 0;
         zishim::Check(ZiStockKey_GetVolumeField(Key(), fieldId, &value));
         return value;
     }
@@ -298,17 +296,17 @@ public:
     }
     LONG FindSpread(VUZorodir::IFormatHelper* formatHelper, LONG price, int* spread) {
         const zishim::CFormatTable helper(formatHelper);
-        int result;
+        int result = 0;
         zishim::Check(ZiStockKey_FindSpread(Key(), helper.Table(), price, spread, &result));
         return result;
     }
     const VUZorodir::StockAttr* GetAttr() {
-        const ZiStockAttr* attr;
+        const ZiStockAttr* attr = nullptr;
         zishim::Check(ZiStockKey_GetAttr(Key(), &attr));
         return zishim::Unwrap(attr);
     }
     LONG GetAttrField(int fieldId) {
-        int value;
+        int value = 0;
         zishim::Check(ZiStockKey_GetAttrField(Key(), fieldId, &value));
         return value;
     }
@@ -318,48 +316,48 @@ public:
         return text.Make();
     }
     int GetDecimalPoint() const {
-        int value;
+        int value = 0;
         zishim::Check(ZiStockKey_GetDecimalPoint(Key(), &value));
         return value;
     }
     LONG GetDBLotSize(VUZorodir::FREQ_TYPE freq) const {
-        int value;
+        int value = 0;
         zishim::Check(ZiStockKey_GetDBLotSize(Key(), freq, &value));
         return value;
     }
     LONG GetTradingUnit() {
-        int value;
+        int value = 0;
         zishim::Check(ZiStockKey_GetTradingUnit(Key(), &value));
         return value;
     }
     bool IsTFXStockM() {
-        int result;
+        int result = 0;
         zishim::Check(ZiStockKey_IsTFXStockM(Key(), &result));
         return result != 0;
     }
 
     bool RefTickID(int tickId) {
-        int result;
+        int result = 0;
         zishim::Check(ZiStockKey_RefTickID(Key(), tickId, &result));
         return result != 0;
     }
     bool UnrefTickID(int tickId) {
-        int result;
+        int result = 0;
         zishim::Check(ZiStockKey_UnrefTickID(Key(), tickId, &result));
         return result != 0;
     }
     LONG GetTickField(int tickId, int selector1, int selector2) {
-        int value;
+        int value = 0;
         zishim::Check(ZiStockKey_GetTickField(Key(), tickId, selector1, selector2, &value));
         return value;
     }
     LONG GetTickPriceField(int tickId, int selector1, int selector2) {
-        int value;
+        int value = 0;
         zishim::Check(ZiStockKey_GetTickPriceField(Key(), tickId, selector1, selector2, &value));
         return value;
     }
     double GetTickVolumeField(int tickId, int selector1, int selector2) {
-        double value;
+        double value = 0;
         zishim::Check(ZiStockKey_GetTickVolumeField(Key(), tickId, selector1, selector2, &value));
         return value;
     }
@@ -388,14 +386,14 @@ public:
         return text.Make();
     }
     int GetTickSize(int tickId) {
-        int value;
+        int value = 0;
         zishim::Check(ZiStockKey_GetTickSize(Key(), tickId, &value));
         return value;
     }
     bool OnSymbolTickNotify(VUZorodir::RTDataArgs* records, int count,
                             std::vector<VUZorodir::RTDataArgs*>& appliedRecords) {
         const zishim::CAppliedList list(appliedRecords);
-        int result;
+        int result = 0;
         zishim::Check(ZiStockKey_OnSymbolTickNotify(Key(), zishim::Wrap(records), count,
                                                     list.List(), &result));
         return result != 0;
@@ -403,52 +401,52 @@ public:
     bool OnSymbolTickListNotify(VUZorodir::RTDataArgs* record,
                                 std::vector<VUZorodir::RTDataArgs*>& appliedRecords) {
         const zishim::CAppliedList list(appliedRecords);
-        int result;
+        int result = 0;
         zishim::Check(
             ZiStockKey_OnSymbolTickListNotify(Key(), zishim::Wrap(record), list.List(), &result));
         return result != 0;
     }
 
     bool AddRefKData(int freq) {
-        int result;
+        int result = 0;
         zishim::Check(ZiStockKey_AddRefKData(Key(), freq, &result));
         return result != 0;
     }
     bool RemoveRefKData(int freq) {
-        int result;
+        int result = 0;
         zishim::Check(ZiStockKey_RemoveRefKData(Key(), freq, &result));
         return result != 0;
     }
     bool RefTAData(int unused) {
-        int result;
+        int result = 0;
         zishim::Check(ZiStockKey_RefTAData(Key(), unused, &result));
         return result != 0;
     }
     VUZorodir::ISymbolInstantKData* GetKData(int freq) {
-        ZiKData* kdata;
+        ZiKData* kdata = nullptr;
         zishim::Check(ZiStockKey_GetKData(Key(), freq, &kdata));
         return reinterpret_cast<VUZorodir::ISymbolInstantKData*>(kdata);
     }
     bool OnHistDataChangeNotify(int freq, LONG hist1, LONG hist2, LONG lookupValue, int hist3,
                                 int hist4, LONG hist5, int& index1, int& index2) {
-        int result;
+        int result = 0;
         zishim::Check(ZiStockKey_OnHistDataChangeNotify(Key(), freq, hist1, hist2, lookupValue,
                                                         hist3, hist4, hist5, &index1, &index2,
                                                         &result));
         return result != 0;
     }
     bool OnMinDataNotify() {
-        int result;
+        int result = 0;
         zishim::Check(ZiStockKey_OnMinDataNotify(Key(), &result));
         return result != 0;
     }
     bool OnSymbolSunriseNotify() {
-        int result;
+        int result = 0;
         zishim::Check(ZiStockKey_OnSymbolSunriseNotify(Key(), &result));
         return result != 0;
     }
     bool OnSymbolQuoteNotify() {
-        int result;
+        int result = 0;
         zishim::Check(ZiStockKey_OnSymbolQuoteNotify(Key(), &result));
         return result != 0;
     }
@@ -476,7 +474,7 @@ public:
     CStockkeyPoolMgr2(int maxUnusedPoolSize) { Construct(maxUnusedPoolSize); }
     CStockkeyPoolMgr2() { Construct(0); }
     CStockkeyPoolMgr2(const CStockkeyPoolMgr2& other) {
-        ZiPool* pool;
+        ZiPool* pool = nullptr;
         zishim::Check(ZiPool_CopyConstruct(&m_storage, other.Pool(), &pool));
     }
     CStockkeyPoolMgr2& operator=(const CStockkeyPoolMgr2& other) {
@@ -487,39 +485,39 @@ public:
     ~CStockkeyPoolMgr2() { ZiPool_Destruct(Pool()); }
 
     bool Init(VUZorodir::IVUZorodir* service) {
-        int result;
+        int result = 0;
         zishim::Check(ZiPool_Init(Pool(), zishim::Wrap(service), &result));
         return result != 0;
     }
 
     bool AddPoolStockKey(const CString& symbolId, bool keep, bool createFlag) {
-        int result;
+        int result = 0;
         zishim::Check(ZiPool_AddPoolStockKey(Pool(), symbolId, zishim::Length(symbolId), keep,
                                              createFlag, &result));
         return result != 0;
     }
     bool DelPoolStockKey(const CString& symbolId) {
-        int result;
+        int result = 0;
         zishim::Check(ZiPool_DelPoolStockKey(Pool(), symbolId, zishim::Length(symbolId), &result));
         return result != 0;
     }
     bool DelPoolStockKey(CStockKey2* stockKey) {
-        int result;
+        int result = 0;
         zishim::Check(ZiPool_DelPoolStockKeyOf(Pool(), KeyOf(stockKey), &result));
         return result != 0;
     }
     CStockKey2* GetPoolStockKey(const CString& symbolId) const {
-        ZiStockKey* key;
+        ZiStockKey* key = nullptr;
         zishim::Check(ZiPool_GetPoolStockKey(Pool(), symbolId, zishim::Length(symbolId), &key));
         return CStockKey2::Of(key);
     }
     CStockKey2* Search(const CString& attrText) const {
-        ZiStockKey* key;
+        ZiStockKey* key = nullptr;
         zishim::Check(ZiPool_Search(Pool(), attrText, zishim::Length(attrText), &key));
         return CStockKey2::Of(key);
     }
     LONG UseCount(CStockKey2* stockKey) const {
-        int count;
+        int count = 0;
         zishim::Check(ZiPool_UseCount(Pool(), KeyOf(stockKey), &count));
         return count;
     }
@@ -530,7 +528,7 @@ public:
 
     void ReclaimPoolStockKey() { zishim::Check(ZiPool_ReclaimPoolStockKey(Pool())); }
     bool RenewPoolStockKey(const CString& symbolId) {
-        int result;
+        int result = 0;
         zishim::Check(
             ZiPool_RenewPoolStockKey(Pool(), symbolId, zishim::Length(symbolId), &result));
         return result != 0;
@@ -539,37 +537,37 @@ public:
         zishim::Check(ZiPool_SetMaxUnusedPoolSize(Pool(), maxSize));
     }
     int GetMaxUnusedPoolSize() const {
-        int maxSize;
+        int maxSize = 0;
         zishim::Check(ZiPool_GetMaxUnusedPoolSize(Pool(), &maxSize));
         return maxSize;
     }
 
     bool AddPoolStockKeys(const CString& list, bool keep) {
-        int result;
+        int result = 0;
         zishim::Check(ZiPool_AddPoolStockKeys(Pool(), list, zishim::Length(list), keep, &result));
         return result != 0;
     }
     bool UpdatePoolStockKeys(const CString& list, bool keep) {
-        int result;
+        int result = 0;
         zishim::Check(
             ZiPool_UpdatePoolStockKeys(Pool(), list, zishim::Length(list), keep, &result));
         return result != 0;
     }
     DWORD AddQuoteListWithData(const CString& list, bool proxyFlag, bool createFlag) {
-        unsigned int number;
+        unsigned int number = 0;
         zishim::Check(ZiPool_AddQuoteListWithData(Pool(), list, zishim::Length(list), proxyFlag,
                                                   createFlag, &number));
         return number;
     }
     bool UpdateQuoteListWithData(DWORD listNumber, const CString& list, bool proxyFlag,
                                  bool createFlag) {
-        int result;
+        int result = 0;
         zishim::Check(ZiPool_UpdateQuoteListWithData(Pool(), listNumber, list, zishim::Length(list),
                                                      proxyFlag, createFlag, &result));
         return result != 0;
     }
     bool RemoveQuoteListWithData(DWORD listNumber) {
-        int result;
+        int result = 0;
         zishim::Check(ZiPool_RemoveQuoteListWithData(Pool(), listNumber, &result));
         return result != 0;
     }
@@ -578,7 +576,7 @@ public:
     }
 
     LONG DoZQSDataNotify(UINT message, LONG_PTR data) {
-        int result;
+        int result = 0;
         zishim::Check(
             ZiPool_DoZQSDataNotify(Pool(), message, reinterpret_cast<const void*>(data), &result));
         return result;
@@ -586,7 +584,7 @@ public:
 
 private:
     void Construct(int maxUnusedPoolSize) {
-        ZiPool* pool;
+        ZiPool* pool = nullptr;
         zishim::Check(ZiPool_Construct(&m_storage, maxUnusedPoolSize, &pool));
     }
     ZiPool* Pool() { return reinterpret_cast<ZiPool*>(&m_storage); }
