@@ -5,8 +5,10 @@
 #include "platform/internal/CallGuard.h"
 #include "pool/StockkeyPoolMgr2.h"
 #include "pool/internal/PoolBooks.h"
+#include "pool/internal/StockKeyProxy.h"
 #include "pool/internal/TextSet.h"
 #include "proxy/DAZedud.h"
+#include "stockkey/internal/StockKeyCalls.h"
 
 namespace {
 
@@ -35,6 +37,35 @@ bool TakeUses(CStockkeyPoolMgr2& pool, CCallGuard& call, const std::vector<CStri
         throw;
     }
     return all;
+}
+
+// Whether giving back one use per lost token would come to the last use of an entry whose
+// stock key has a call under way, which DelPoolStockKey refuses: the list call would then be
+// done but for that use, which nothing gives back after. Counted as DelPoolStockKey counts,
+// on the entries themselves and put back after, so that it needs no memory: a removal never
+// fails for want of it once split.
+template <class Lost>
+bool WouldLetGoUnderItsCall(const CPoolRegistry& registry, const std::vector<CString>& tokens,
+                            Lost lost) noexcept {
+    const auto counted = [&](const CString& token) -> CStockKeyProxy* {
+        CStockKeyProxy* entry = registry.Find(token);
+        if (!entry || entry->m_bKeep || !CStockKeyCalls::UnderWay(entry->GetStockKey()))
+            return nullptr;
+        return lost(token) ? entry : nullptr;
+    };
+    std::size_t at = 0;
+    bool refused = false;
+    for (; at < tokens.size() && !refused; ++at) {
+        if (CStockKeyProxy* entry = counted(tokens[at])) {
+            refused = entry->m_nUseCount <= 1;
+            --entry->m_nUseCount;
+        }
+    }
+    while (at > 0) {
+        if (CStockKeyProxy* entry = counted(tokens[--at]))
+            ++entry->m_nUseCount;
+    }
+    return refused;
 }
 
 } // namespace
@@ -109,6 +140,9 @@ bool CStockkeyPoolMgr2::UpdateQuoteListWithData(DWORD number, const CString& lis
     CString text(list);
     const CTextSet oldSet(oldTokens);
     const CTextSet newSet(newTokens);
+    if (WouldLetGoUnderItsCall(books.registry, oldTokens,
+                               [&](const CString& token) { return !newSet.Contains(token); }))
+        return false;
     if (ZQUpdateQuote(number, list, proxyFlag ? 1 : 0, kProxyMode) == 0)
         return false;
     stored->second = std::move(text);
@@ -148,6 +182,8 @@ bool CStockkeyPoolMgr2::RemoveQuoteListWithData(DWORD number) {
         return false;
     // Split first; giving uses back never fails.
     const std::vector<CString> tokens = GetTokens(stored->second, ',');
+    if (WouldLetGoUnderItsCall(books.registry, tokens, [](const CString&) { return true; }))
+        return false;
     bool all = true;
     for (const CString& token : tokens)
         all = call.Nested([&] { return DelPoolStockKey(token); }) && all;

@@ -179,7 +179,9 @@ public:
     DWORD AddQuoteListWithData(const CString& list, bool proxyFlag, bool createFlag);
     /// Replaces a remembered list once the proxy takes it: uses for symbols new to it, uses
     /// given back for symbols it lost, then entries for every symbol still without one.
-    /// False without a service, for an unknown number, or when the proxy refuses. Both lists
+    /// False without a service, for an unknown number, or when the proxy refuses; likewise,
+    /// with nothing changed and nothing asked of the proxy, from inside a call of a stock key
+    /// whose last use it would give back (see the file's comment). Both lists
     /// are split before the proxy is asked: once it has taken the new list, the manager holds
     /// it too. When memory runs out after that, the symbols it lost still have their uses
     /// back, and the symbols new to it from the failed one on have no use of it, as symbols
@@ -188,7 +190,9 @@ public:
                                  bool createFlag);
     /// Gives back one use per symbol of the list, forgets it and ends it at the proxy.
     /// True when the list was known and every use was given back. Needs no service. Running
-    /// out of memory while splitting the list changes nothing.
+    /// out of memory while splitting the list changes nothing. From inside a call of a stock
+    /// key whose last use it would give back (see the file's comment) it is refused whole:
+    /// false, nothing changed, nothing asked of the proxy; the list can be removed after.
     bool RemoveQuoteListWithData(DWORD listNumber);
     /// Passes a data update request for the list to the proxy: ZQUpdateData with the list's
     /// text, `value` as it is, and an empty text. Nothing else changes. Needs no service.
