@@ -5,6 +5,7 @@
 #include <boost/make_shared.hpp>
 
 #include "capi/internal/AppliedSink.h" // the C interface's list, for the notifications below
+#include "platform/Exception.h"
 #include "platform/internal/CallGuard.h"
 #include "stockkey/internal/SharedRefs.h"
 #include "stockkey/internal/StockKeyCalls.h"
@@ -66,24 +67,64 @@ bool RefreshQuote(VUZorodir::IStockKey* key, VUZorodir::ISymbolQuote*& quote) {
     return quote->Update(kQuoteUpdateMode) != 0;
 }
 
+// Ends an exception that a release walk drops: one thrown by pointer is deleted, as its
+// catcher must. Called from inside a handler only.
+void DropThrown() noexcept {
+    try {
+        throw;
+    } catch (CException* exception) {
+        exception->Delete();
+    } catch (...) {
+    }
+}
+
+// A K-line object's K-data reference, given back after the object's Release threw.
+void GiveBackKDataRefQuietly(VUZorodir::IStockKey& key, int freq) noexcept {
+    try {
+        CKDataKind::GiveBack(key, freq);
+    } catch (...) {
+        DropThrown();
+    }
+}
+
 // Walks a table taken out of the stock key first, so that what a release calls back (a
 // getter, a copy) finds only what is still held; the emptied block goes back after, for
-// later subscriptions (nothing can subscribe from inside the walk).
+// later subscriptions (nothing can subscribe from inside the walk). When a give-back throws,
+// the rest still go back and the first exception passes on after them; later ones are
+// dropped. The handler costs nothing until a give-back throws.
 template <typename Table, typename Give> void GiveBackEach(Table& table, Give give) {
     if (table.empty())
         return; // most stock keys hold no series: a bind and a release pass here each
     Table walked;
     walked.Swap(table);
-    for (const auto& entry : walked)
-        give(entry);
-    walked.Clear();
-    if (table.empty())
-        table.Swap(walked);
+    const auto reuse = [&] {
+        walked.Clear();
+        if (table.empty())
+            table.Swap(walked);
+    };
+    for (auto entry = walked.begin(); entry != walked.end(); ++entry) {
+        try {
+            give(*entry);
+        } catch (...) {
+            while (++entry != walked.end()) {
+                try {
+                    give(*entry);
+                } catch (...) {
+                    DropThrown();
+                }
+            }
+            reuse();
+            throw;
+        }
+    }
+    reuse();
 }
 
 // Gives back every reference a stock key holds (unless another copy still holds it):
 // ticks, K-line objects (each with the key's K-data reference), quote, key. Each leaves the
-// stock key before it goes back.
+// stock key before it goes back. A give-back that throws ends this walk after its own table
+// (or its K-line object's reference), with everything before it gone from the stock key:
+// ReleaseRest runs it again for the rest.
 void ReleaseHeld(VUZorodir::IStockKey*& key, VUZorodir::ISymbolQuote*& quote,
                  CStockKeyData& keyData, const boost::shared_ptr<CSharedRefs>& sharedRefs) {
     GiveBackEach(keyData.GetTickMap(), [&](const CStockKeyData::TickMap::Entry& tick) {
@@ -95,8 +136,16 @@ void ReleaseHeld(VUZorodir::IStockKey*& key, VUZorodir::ISymbolQuote*& quote,
         bool kdataRefGone = false;
         if (sharedRefs && !sharedRefs->DropHolder(entry.second, &kdataRefGone))
             return;
-        entry.second->Release();
-        if (key && !kdataRefGone)
+        const bool giveRef = key && !kdataRefGone;
+        try {
+            entry.second->Release();
+        } catch (...) {
+            // The reference is another one: it still goes back, and the first exception on.
+            if (giveRef)
+                GiveBackKDataRefQuietly(*key, entry.first);
+            throw;
+        }
+        if (giveRef)
             CKDataKind::GiveBack(*key, entry.first);
     });
     if (VUZorodir::ISymbolQuote* held = quote) {
@@ -183,6 +232,22 @@ bool UnsubscribeOne(VUZorodir::IStockKey* const& key, CIdTable<typename Kind::Ob
 
 } // namespace
 
+// What a release walk left when a give-back threw: everything goes back, and every further
+// exception is dropped. Each rerun starts where the last one threw, since what it gave back
+// has left the stock key. The members run ReleaseHeld in a handler that needs only the stock
+// key itself, so that a walk that does not throw costs what it did before.
+void CStockKeyCalls::ReleaseRest(CStockKey2& stockKey) noexcept {
+    for (;;) {
+        try {
+            ReleaseHeld(stockKey.m_pStockKey, stockKey.m_pQuote, stockKey.m_keyData,
+                        stockKey.m_spSharedRefs);
+            return;
+        } catch (...) {
+            DropThrown();
+        }
+    }
+}
+
 // --- Construction, copying and binding ---
 
 CStockKey2::CStockKey2() : m_pStockKey(nullptr), m_pQuote(nullptr), m_nCallsUnderWay(0) {}
@@ -220,7 +285,13 @@ CStockKey2& CStockKey2::operator=(const CStockKey2& other) {
     if (call.Refused())
         return *this;
     CStockKey2 copy(other);
-    ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
+    try {
+        ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
+    } catch (...) {
+        // Left unbound, with everything given back; the copy goes.
+        CStockKeyCalls::ReleaseRest(*this);
+        throw;
+    }
     std::swap(m_pStockKey, copy.m_pStockKey);
     std::swap(m_pQuote, copy.m_pQuote);
     m_keyData.Swap(copy.m_keyData);
@@ -233,7 +304,13 @@ CStockKey2::~CStockKey2() {
     // Marked like any release, so that what the service calls back from inside it is
     // refused rather than change the tables that the release walks.
     CCallGuard call(m_nCallsUnderWay, this, __func__);
-    ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
+    try {
+        ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
+    } catch (...) {
+        // No exception leaves a destructor: the rest goes back, and the exception is dropped.
+        DropThrown();
+        CStockKeyCalls::ReleaseRest(*this);
+    }
 }
 
 CStockKey2* CStockKey2::Create(VUZorodir::IStockKey* key) {
@@ -247,7 +324,13 @@ bool CStockKey2::Create(VUZorodir::IVUZorodir* service, const CString& symbol, b
     if (call.Refused())
         return false;
     // Rebinding must not leak what an earlier binding took.
-    ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
+    try {
+        ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
+    } catch (...) {
+        // Left unbound, with everything given back: the exception passes on.
+        CStockKeyCalls::ReleaseRest(*this);
+        throw;
+    }
     m_pStockKey = service->GetStockKey(symbol);
     return true;
 }
@@ -269,7 +352,12 @@ void CStockKey2::Release() {
     CCallGuard call(m_nCallsUnderWay, this, __func__);
     if (call.Refused())
         return;
-    ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
+    try {
+        ReleaseHeld(m_pStockKey, m_pQuote, m_keyData, m_spSharedRefs);
+    } catch (...) {
+        CStockKeyCalls::ReleaseRest(*this);
+        throw;
+    }
 }
 
 // --- Quote and attribute fields ---

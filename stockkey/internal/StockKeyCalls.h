@@ -2,9 +2,9 @@
 // one of its calls is under way (a pool call made from a callback under that call would
 // otherwise destroy the stock key under it); for a walk that asks for memory ahead, the
 // service key the stock key's calls will read; and the attribute record its getters read,
-// inline for a walk that reads it from every stock key. Also the tick notifications over any
-// list of applied records, for the C interface, which has no vector. Internal to the library:
-// not installed.
+// inline for a walk that reads it from every stock key; the end of a release walk after a
+// give-back threw. Also the tick notifications over any list of applied records, for the C
+// interface, which has no vector. Internal to the library: not installed.
 #pragma once
 
 #include "stockkey/StockKey2.h"
@@ -28,6 +28,10 @@ public:
     static const VUZorodir::StockAttr* AttrOf(const CStockKey2& stockKey) {
         return AttrOf(stockKey.m_pStockKey);
     }
+
+    // Finishes a release walk after a give-back threw, dropping any further exception
+    // (stockkey/StockKey2.cpp).
+    static void ReleaseRest(CStockKey2& stockKey) noexcept;
 
     // CStockKey2::OnSymbolTickNotify and OnSymbolTickListNotify, appending to `applied`
     // with push_back and reading empty(): the members pass their vector, the C interface a
