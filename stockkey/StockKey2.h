@@ -32,6 +32,14 @@
 /// call (GetTick after AddTickRef, GetKData after AddKDataRef), the accepted one is taken back
 /// before the exception passes on; a null answer, by contrast, leaves it taken, and
 /// UnrefTickID or RemoveRefKData drops it.
+///
+/// A service that throws. The give-backs (Release of the key, the quote, a tick object or a
+/// K-line object, and RemoveKDataRef) should not throw. When one does, the release walk still
+/// gives back every other reference exactly once, in its order; the one that threw counts as
+/// given back and is never asked for again. Release, Create and assignment then pass the
+/// first exception on, the stock key left unbound; later exceptions are dropped (one thrown
+/// by pointer as a CException is deleted). The destructor drops them all, so a stock key that
+/// a pool lets go never ends the process.
 #pragma once
 
 #include <vector>
