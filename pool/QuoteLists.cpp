@@ -107,6 +107,16 @@ DWORD CStockkeyPoolMgr2::AddQuoteListWithData(const CString& list, bool proxyFla
     std::map<DWORD, CString> made;
     made.emplace(0, list);
     const DWORD number = ZQAddQuote(list, proxyFlag ? 1 : 0, kProxyMode);
+    if (number == 0) {
+        // The failure result, which would reach the host as such: no number to end the list
+        // by, so it is ended here, as the proxy may have registered it all the same.
+        ZQRemoveQuote(number, kProxyMode, kProxyMode);
+        return 0;
+    }
+    // A number that names a list held already is the proxy's fault: remembering the new one
+    // under it would strand the held list's uses, and ending it would end the held list too.
+    if (books.mapQuoteList.count(number) != 0)
+        return 0;
     try {
         TakeUses(*this, call, tokens, false, createFlag, taken);
     } catch (...) {
@@ -114,11 +124,10 @@ DWORD CStockkeyPoolMgr2::AddQuoteListWithData(const CString& list, bool proxyFla
         ZQRemoveQuote(number, kProxyMode, kProxyMode);
         throw;
     }
+    // Nothing called back can have added a list meanwhile, since it was refused.
     auto node = made.extract(made.begin());
     node.key() = number;
-    auto placed = books.mapQuoteList.insert(std::move(node));
-    if (!placed.inserted)
-        placed.position->second = std::move(placed.node.mapped());
+    books.mapQuoteList.insert(std::move(node));
     return number;
 }
 

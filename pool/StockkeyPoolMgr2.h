@@ -175,7 +175,11 @@ public:
     /// list under the number the proxy gave, which it returns. 0 without a service. A symbol
     /// that cannot be bound has no use of the list (as with AddPoolStockKey). When
     /// memory runs out partway, the uses taken are given back and the list is ended at the
-    /// proxy, since no number reaches the host.
+    /// proxy, since no number reaches the host. The proxy's numbers are its own, so a number
+    /// it gives that cannot name the new list fails the call, with no use taken: 0 (the
+    /// failure result) is ended at the proxy as above; a number the manager holds already
+    /// leaves that list as it was, text and uses, and is not ended, which would end that
+    /// list too.
     DWORD AddQuoteListWithData(const CString& list, bool proxyFlag, bool createFlag);
     /// Replaces a remembered list once the proxy takes it: uses for symbols new to it, uses
     /// given back for symbols it lost, then entries for every symbol still without one.

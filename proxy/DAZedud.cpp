@@ -1,10 +1,11 @@
 // The stand-in quote proxy: keeps its lists in memory and records every call. It hands out
-// list numbers from 1 upwards, takes updates of lists it knows, refuses others, and forgets
-// removed lists. These are C functions, so nothing may be thrown out of them: running out of
-// memory makes a call fail as a C library's would (no number, an update refused), and a
-// call that cannot be recorded goes unrecorded. Like a C library, it keeps its books on the
-// C heap, which a host's own operator new (a test's failing one, say) never reaches. One
-// lock over the books: managers on threads of their own may call it at once.
+// list numbers from 1 upwards (or the number a test scripted), takes updates of lists it
+// knows, refuses others, and forgets removed lists. These are C functions, so nothing may be
+// thrown out of them: running out of memory makes a call fail as a C library's would (no
+// number, an update refused), and a call that cannot be recorded goes unrecorded. Like a C
+// library, it keeps its books on the C heap, which a host's own operator new (a test's
+// failing one, say) never reaches. One lock over the books: managers on threads of their own
+// may call it at once.
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -48,6 +49,8 @@ struct ProxyState {
     std::map<DWORD, Text, std::less<DWORD>, CHeap<std::pair<const DWORD, Text>>> mapLists;
     DWORD nNextNumber = 1;
     int nRefuseUpdates = 0;
+    DWORD nHandOut = 0;
+    int nHandOutTimes = 0;
 };
 
 ProxyState& State() {
@@ -81,6 +84,17 @@ extern "C" {
 DWORD DAZEDUD_CDECL ZQAddQuote(const char* symbolList, int flag, int mode) {
     std::lock_guard<std::mutex> lock(Books());
     ProxyState& state = State();
+    if (state.nHandOutTimes != 0) {
+        try {
+            state.mapLists[state.nHandOut] = TextOf(symbolList);
+        } catch (...) {
+            return 0;
+        }
+        if (state.nHandOutTimes > 0)
+            --state.nHandOutTimes;
+        Record("ZQAddQuote", state.nHandOut, symbolList, flag, mode, "");
+        return state.nHandOut;
+    }
     try {
         if (!state.mapLists.emplace(state.nNextNumber, TextOf(symbolList)).second)
             return 0;
@@ -148,6 +162,12 @@ void RefuseUpdates(int times) {
     State().nRefuseUpdates = times;
 }
 
+void HandOut(DWORD number, int times) {
+    std::lock_guard<std::mutex> lock(Books());
+    State().nHandOut = number;
+    State().nHandOutTimes = times;
+}
+
 void Reset(DWORD firstNumber) {
     std::lock_guard<std::mutex> lock(Books());
     ProxyState& state = State();
@@ -155,6 +175,7 @@ void Reset(DWORD firstNumber) {
     state.mapLists.clear();
     state.nNextNumber = firstNumber;
     state.nRefuseUpdates = 0;
+    state.nHandOutTimes = 0;
 }
 
 } // namespace zqproxy

@@ -34,7 +34,8 @@
 
 extern "C" {
 
-/// Registers a list for quoting and gives its list number, which the library does not test.
+/// Registers a list for quoting and gives its list number: 0, or one the library holds a list
+/// under already, fails CStockkeyPoolMgr2::AddQuoteListWithData (its comment says how).
 /// `flag` is the host's `proxyFlag` as 0 or 1 (always 1 from AddPoolStockKeys); `mode` is
 /// always 1.
 DAZEDUD_API DWORD DAZEDUD_CDECL ZQAddQuote(const char* symbolList, int flag, int mode);

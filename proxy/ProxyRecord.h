@@ -28,6 +28,9 @@ DAZEDUD_API std::vector<ProxyCall> Calls();
 DAZEDUD_API std::map<DWORD, std::string> Lists();
 /// The next `times` updates are refused (-1: all of them).
 DAZEDUD_API void RefuseUpdates(int times);
+/// The next `times` lists added (-1: all of them) get `number`, 0 and a number in use
+/// included, as a faulty proxy might hand out; a list the proxy holds under it is replaced.
+DAZEDUD_API void HandOut(DWORD number, int times = 1);
 /// Forgets every list and call; numbers start again at `firstNumber`.
 DAZEDUD_API void Reset(DWORD firstNumber = 1);
 

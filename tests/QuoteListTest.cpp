@@ -126,18 +126,41 @@ TEST_F(QuoteListTest, AddWithoutServiceReturnsZeroAndCallsNothing) {
     EXPECT_THAT(CPoolInspector(pool).Symbols(), IsEmpty());
 }
 
-// The proxy decides its numbers; should it hand out one that is still stored, the newer list
-// wins and the older list's uses stay taken, since nothing tells the pool to end it.
-TEST_F(QuoteListTest, AddOverwritesListStoredUnderTheSameNumber) {
-    CStockkeyPoolMgr2 pool;
-    ASSERT_TRUE(pool.Init(&service));
-    ASSERT_EQ(pool.AddQuoteListWithData("A,B", true, false), 1u);
-    zqproxy::Reset(1);
-    ASSERT_EQ(pool.AddQuoteListWithData("B,C", true, false), 1u);
-    EXPECT_EQ(CPoolInspector(pool).QuoteLists(), (Lists{{1, "B,C"}}));
-    EXPECT_EQ(CountsOf(pool), (Counts{{"A", 1}, {"B", 2}, {"C", 1}}));
-    EXPECT_TRUE(pool.RemoveQuoteListWithData(1));
-    EXPECT_EQ(CountsOf(pool), (Counts{{"A", 1}, {"B", 1}}));
+// The proxy decides its numbers. One that the pool already holds (the proxy reused it) or 0
+// (the failure result) takes no uses and is not remembered, and 0 reaches the host; the list
+// held under a reused number keeps its text, and is not ended at the proxy. A list under 0
+// is ended, since no number reaches the host to end it.
+TEST_F(QuoteListTest, AddGivenANumberInUseOrZeroFails) {
+    struct Case {
+        unsigned long handedOut;
+        std::vector<std::string> proxyLog; // after adding A,B as 1
+        std::map<DWORD, std::string> proxyLists;
+    };
+    const Case cases[] = {
+        {1, {"ZQAddQuote(\"B,C\", 1, 1) -> 1"}, {{1, "B,C"}}},
+        {0, {"ZQAddQuote(\"B,C\", 1, 1) -> 0", "ZQRemoveQuote(0, 1, 1)"}, {{1, "A,B"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.handedOut);
+        zqproxy::Reset();
+        CStockkeyPoolMgr2 pool;
+        ASSERT_TRUE(pool.Init(&service));
+        ASSERT_EQ(pool.AddQuoteListWithData("A,B", true, false), 1u);
+        zqproxy::HandOut(c.handedOut);
+        EXPECT_EQ(pool.AddQuoteListWithData("B,C", true, false), 0u);
+        std::vector<std::string> log = {"ZQAddQuote(\"A,B\", 1, 1) -> 1"};
+        log.insert(log.end(), c.proxyLog.begin(), c.proxyLog.end());
+        EXPECT_THAT(ProxyLog(), ElementsAreArray(log));
+        EXPECT_EQ(zqproxy::Lists(), c.proxyLists);
+        EXPECT_EQ(CPoolInspector(pool).QuoteLists(), (Lists{{1, "A,B"}}));
+        EXPECT_EQ(CountsOf(pool), (Counts{{"A", 1}, {"B", 1}}));
+
+        // The first list's uses still go back with it.
+        EXPECT_TRUE(pool.RemoveQuoteListWithData(1));
+        EXPECT_EQ(CountsOf(pool), Counts{});
+        EXPECT_THAT(CPoolInspector(pool).QuoteLists(), IsEmpty());
+        EXPECT_TRUE(zqproxy::Lists().empty());
+    }
 }
 
 // --- Removing a list ---

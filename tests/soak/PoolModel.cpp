@@ -574,6 +574,14 @@ std::uint32_t CPoolModel::AddQuoteListWithData(int slot, const std::string& list
         throw ModelOutOfMemory();
     const std::uint32_t number = m_proxy.nNext++;
     m_proxy.mapLists[number] = list;
+    // 0 reads as failure, so it is ended at once; a number the manager holds already names that
+    // list, which stays as it was. Either way no use is taken.
+    if (number == 0) {
+        m_proxy.mapLists.erase(number);
+        return 0;
+    }
+    if (Mutable(slot).mapLists.count(number) != 0)
+        return 0;
     const std::vector<std::string> tokens = Tokens(list);
     std::vector<bool> taken(tokens.size(), false);
     std::size_t next = 0;
