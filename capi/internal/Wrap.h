@@ -41,11 +41,6 @@ ZI_DEFINE_CONVERSIONS(VUZorodir::RTDataArgs, ZiRTDataArgs)
 ZI_DEFINE_CONVERSIONS(VUZorodir::StockAttr, ZiStockAttr)
 #undef ZI_DEFINE_CONVERSIONS
 
-// The applied records' array.
-inline VUZorodir::RTDataArgs** Unwrap(ZiRTDataArgs** records) noexcept {
-    return reinterpret_cast<VUZorodir::RTDataArgs**>(records);
-}
-
 // A frequency: the enumeration has a 32-bit int beneath it, so every int passes unchanged.
 inline VUZorodir::FREQ_TYPE UnwrapFreq(int freq) noexcept {
     return static_cast<VUZorodir::FREQ_TYPE>(freq);
