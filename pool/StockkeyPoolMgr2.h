@@ -71,7 +71,8 @@ public:
     /// The same with the default maximum of 0. A constructor of its own rather than a default
     /// argument, so that hosts find the parameterless form among the exports.
     CStockkeyPoolMgr2();
-    /// Shares the source's entries and unused store, copies its quote lists; no service.
+    /// Shares the source's entries (those it holds at the copy: entries made later through
+    /// either manager are its own) and unused store, copies its quote lists; no service.
     /// Each copy of the list map is its own: a list removed through both a manager and its
     /// copy gives the shared entries two uses back for one it took, and can leave a shown
     /// window's stock key at no use, to be reclaimed. Remove a list through one of them only.
