@@ -56,10 +56,12 @@
 #else
 #define ZIDADAZARU2_C_API __attribute__((visibility("default")))
 #endif
+#if !defined(ZIDADAZARU2_CDECL)
 #if defined(_WIN32)
 #define ZIDADAZARU2_CDECL __cdecl
 #else
 #define ZIDADAZARU2_CDECL
+#endif
 #endif
 
 /* The version of this interface; ZiC_InterfaceVersion() gives the loaded library's. A

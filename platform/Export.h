@@ -20,3 +20,16 @@
 #else
 #define ZIDADAZARU2_API __attribute__((visibility("default")))
 #endif
+
+/// \def ZIDADAZARU2_CDECL
+/// The calling convention of the library's C functions (the version functions, the C
+/// interface's): `__cdecl` on Windows, whatever the host compiler's default (/Gz, /Gv), so
+/// that a host built with any compiler calls them as the library defines them; nothing
+/// elsewhere. ziDadazAru2C.h, which is C89 and includes none of this, defines the same.
+#if !defined(ZIDADAZARU2_CDECL)
+#if defined(_WIN32)
+#define ZIDADAZARU2_CDECL __cdecl
+#else
+#define ZIDADAZARU2_CDECL
+#endif
+#endif
