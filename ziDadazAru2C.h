@@ -280,7 +280,8 @@ ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_GetTickSize(ZiStockKey* 
  * where the member calls push_back, as each record is applied (0: appended; anything else:
  * no room, which fails the call with ZI_E_NOMEMORY as push_back's exception would), IsEmpty
  * where it asks empty(). Called from inside the notification, so the list is the member's
- * vector at every moment, for what the service calls back too. */
+ * vector at every moment, for what the service calls back too. The list and both its
+ * functions must be given (records may be null, as for the member). */
 typedef struct ZiAppliedList {
     void* context;
     int(ZIDADAZARU2_CDECL* Append)(void* context, ZiRTDataArgs* record);
