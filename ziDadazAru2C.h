@@ -85,6 +85,16 @@ typedef int ZiStatus;
 /* Any other exception, which only a service object that throws can cause (it must not). */
 #define ZI_E_EXCEPTION 3
 
+/* ---- What a subscription left (SubscribeTickID, SubscribeKData) ----------------------- */
+
+/* Nothing taken; nothing to give back. */
+#define ZI_SERIES_REFUSED 0
+/* The reference taken and the series object kept. */
+#define ZI_SERIES_SUBSCRIBED 1
+/* The reference taken, but the service gave no object: UnrefTickID or RemoveRefKData gives it
+ * back. */
+#define ZI_SERIES_REFERENCE_ONLY 2
+
 /* ---- Objects --------------------------------------------------------------------------- */
 
 typedef struct ZiStockKey ZiStockKey; /* a CStockKey2 */
@@ -250,6 +260,9 @@ ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_IsTFXStockM(ZiStockKey* 
 /* Tick subscriptions. */
 ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_RefTickID(ZiStockKey* key, int tickId,
                                                                   int* result);
+ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_SubscribeTickID(ZiStockKey* key,
+                                                                        int tickId,
+                                                                        int* result);
 ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_UnrefTickID(ZiStockKey* key,
                                                                     int tickId, int* result);
 ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_GetTickField(ZiStockKey* key,
@@ -298,6 +311,8 @@ ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_OnSymbolTickListNotify(
 /* K-line references and symbol notifications. */
 ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_AddRefKData(ZiStockKey* key, int freq,
                                                                     int* result);
+ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_SubscribeKData(ZiStockKey* key,
+                                                                       int freq, int* result);
 ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_RemoveRefKData(ZiStockKey* key,
                                                                        int freq, int* result);
 ZIDADAZARU2_C_API ZiStatus ZIDADAZARU2_CDECL ZiStockKey_RefTAData(ZiStockKey* key, int unused,

@@ -58,6 +58,7 @@
 #include "service/Interfaces.h"
 #include "service/ServiceTypes.h"
 #include "stockkey/MissingValues.h"
+#include "stockkey/SeriesRef.h"
 #include "ziDadazAru2C.h"
 
 #if defined(__cpp_exceptions) || defined(_CPPUNWIND)
@@ -341,6 +342,11 @@ public:
         zishim::Check(ZiStockKey_RefTickID(Key(), tickId, &result));
         return result != 0;
     }
+    ziDadazAru2::SeriesRef SubscribeTickID(int tickId) {
+        int result = 0;
+        zishim::Check(ZiStockKey_SubscribeTickID(Key(), tickId, &result));
+        return static_cast<ziDadazAru2::SeriesRef>(result);
+    }
     bool UnrefTickID(int tickId) {
         int result = 0;
         zishim::Check(ZiStockKey_UnrefTickID(Key(), tickId, &result));
@@ -411,6 +417,11 @@ public:
         int result = 0;
         zishim::Check(ZiStockKey_AddRefKData(Key(), freq, &result));
         return result != 0;
+    }
+    ziDadazAru2::SeriesRef SubscribeKData(int freq) {
+        int result = 0;
+        zishim::Check(ZiStockKey_SubscribeKData(Key(), freq, &result));
+        return static_cast<ziDadazAru2::SeriesRef>(result);
     }
     bool RemoveRefKData(int freq) {
         int result = 0;

@@ -153,6 +153,10 @@ ZiStatus ZIDADAZARU2_CDECL ZiStockKey_RefTickID(ZiStockKey* key, int tickId, int
     return Give(result, [&] { return Unwrap(key)->RefTickID(tickId); });
 }
 
+ZiStatus ZIDADAZARU2_CDECL ZiStockKey_SubscribeTickID(ZiStockKey* key, int tickId, int* result) {
+    return Give(result, [&] { return Unwrap(key)->SubscribeTickID(tickId); });
+}
+
 ZiStatus ZIDADAZARU2_CDECL ZiStockKey_UnrefTickID(ZiStockKey* key, int tickId, int* result) {
     return Give(result, [&] { return Unwrap(key)->UnrefTickID(tickId); });
 }
@@ -233,6 +237,10 @@ ZiStatus ZIDADAZARU2_CDECL ZiStockKey_OnSymbolTickListNotify(ZiStockKey* key, Zi
 
 ZiStatus ZIDADAZARU2_CDECL ZiStockKey_AddRefKData(ZiStockKey* key, int freq, int* result) {
     return Give(result, [&] { return Unwrap(key)->AddRefKData(freq); });
+}
+
+ZiStatus ZIDADAZARU2_CDECL ZiStockKey_SubscribeKData(ZiStockKey* key, int freq, int* result) {
+    return Give(result, [&] { return Unwrap(key)->SubscribeKData(freq); });
 }
 
 ZiStatus ZIDADAZARU2_CDECL ZiStockKey_RemoveRefKData(ZiStockKey* key, int freq, int* result) {

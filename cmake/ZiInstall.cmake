@@ -28,7 +28,8 @@ set(ZI_INSTALLED_HEADERS
   platform/Exception.h platform/Export.h platform/String.h platform/WinApp.h
   platform/WinTypes.h
   service/Interfaces.h service/ServiceTypes.h
-  stockkey/IdTable.h stockkey/MissingValues.h stockkey/StockKey2.h stockkey/StockKeyData.h
+  stockkey/IdTable.h stockkey/MissingValues.h stockkey/SeriesRef.h stockkey/StockKey2.h
+  stockkey/StockKeyData.h
   pool/StockkeyPoolMgr2.h
   proxy/DAZedud.h
   memservice/MemFormatHelper.h memservice/MemMessages.h memservice/MemOp.h

@@ -38,6 +38,12 @@ TEST_F(QuoteBoardTest, OpenFailsCleanlyWhenTheServiceRefusesTicks) {
 }
 // [end]
 
+TEST_F(QuoteBoardTest, OpenGivesBackATickReferenceThatCameWithoutItsSeries) {
+    service.Refuse(zimem::Op::GetTick); // AddTickRef accepted, then no tick object
+    EXPECT_FALSE(board.Open("2330"));
+    EXPECT_EQ(service.Symbol("2330").mapTickRefs[1], 0); // the reference went back
+}
+
 // [example: log]
 TEST_F(QuoteBoardTest, ReadsAPriceWithOneFieldCall) {
     ASSERT_TRUE(board.Open("2330"));

@@ -15,8 +15,12 @@ public:
     bool Open(const CString& symbol) {
         if (!m_pool.AddPoolStockKey(symbol, false, false))
             return false;
-        if (m_pool.GetPoolStockKey(symbol)->RefTickID(1))
+        CStockKey2* key = m_pool.GetPoolStockKey(symbol);
+        const ziDadazAru2::SeriesRef ticks = key->SubscribeTickID(1);
+        if (ticks == ziDadazAru2::SeriesRef::kSubscribed)
             return true;
+        if (ticks == ziDadazAru2::SeriesRef::kReferenceOnly)
+            key->UnrefTickID(1); // the service took the reference but gave no series
         m_pool.DelPoolStockKey(symbol);
         return false;
     }

@@ -22,7 +22,8 @@ enum class Reason : unsigned char {
                      ///< made, or a call of the pool is under way
     kStockKeyRefused ///< the stock key refused the series: it is not bound (a symbol the
                      ///< service does not know), the service refused, or one of the stock
-                     ///< key's own calls is under way
+                     ///< key's own calls is under way; or the service took the reference
+                     ///< but gave no series object, and the layer gave the reference back
 };
 
 /// A reason's name for messages, such as "pool refused".

@@ -30,8 +30,15 @@ template <typename Call> bool Quietly(Call call) noexcept {
     return false;
 }
 
+// Subscribes a series; a reference that the service took without giving its object goes
+// back at once, since no handle will hold it.
 bool TakeOn(CStockKey2& key, Holds holds, int id) {
-    return holds == Holds::kTick ? key.RefTickID(id) : key.AddRefKData(id);
+    using ziDadazAru2::SeriesRef;
+    const bool tick = holds == Holds::kTick;
+    const SeriesRef result = tick ? key.SubscribeTickID(id) : key.SubscribeKData(id);
+    if (result == SeriesRef::kReferenceOnly)
+        tick ? key.UnrefTickID(id) : key.RemoveRefKData(id);
+    return result == SeriesRef::kSubscribed;
 }
 
 bool GiveBackOn(CStockKey2& key, Holds holds, int id) {

@@ -173,22 +173,24 @@ void ForEachHeld(const CStockKeyData& keyData, const void* quote, const void* ke
         visit(key);
 }
 
-// RefTickID and AddRefKData: the reference, then its object, which the table keeps unless it
-// holds one for `id` already (the new one then goes back at once). A refused reference
-// changes nothing; a null object leaves the reference taken. The room comes first, so that
+// RefTickID and AddRefKData, and their Subscribe forms: the reference, then its object, which
+// the table keeps unless it holds one for `id` already (the new one then goes back at once).
+// A refused reference changes nothing; a null object leaves the reference taken, which the
+// result tells. The room comes first, so that
 // nothing needs memory once the service has accepted; if getting or preparing the object
 // throws, the call fails as a whole: the object and the reference go back first. Both
 // helpers take the stock key's own member `key` by reference and read it where they use it,
 // as the members' own code did; by value, the compiler holds a copy across the service calls
 // at a few instructions' cost.
 template <class Kind>
-bool SubscribeOne(VUZorodir::IStockKey* const& key, CIdTable<typename Kind::Object>& table,
-                  int id) {
+ziDadazAru2::SeriesRef SubscribeOne(VUZorodir::IStockKey* const& key,
+                                    CIdTable<typename Kind::Object>& table, int id) {
+    using ziDadazAru2::SeriesRef;
     if (!key)
-        return false;
+        return SeriesRef::kRefused;
     table.MakeRoom();
     if (!Kind::Add(*key, id))
-        return false;
+        return SeriesRef::kRefused;
     typename Kind::Object* object = nullptr;
     try {
         object = Kind::Get(*key, id);
@@ -201,10 +203,10 @@ bool SubscribeOne(VUZorodir::IStockKey* const& key, CIdTable<typename Kind::Obje
         throw;
     }
     if (!object)
-        return false;
+        return SeriesRef::kReferenceOnly;
     if (!table.Insert(id, object))
         object->Release();
-    return true;
+    return SeriesRef::kSubscribed;
 }
 
 // UnrefTickID and RemoveRefKData: the reference goes back, then the entry of `id`, whose
@@ -499,6 +501,14 @@ bool CStockKey2::RefTickID(int tickId) {
     CCallGuard call(m_nCallsUnderWay, this, __func__);
     if (call.Refused())
         return false;
+    return SubscribeOne<CTickKind>(m_pStockKey, m_keyData.GetTickMap(), tickId) ==
+           ziDadazAru2::SeriesRef::kSubscribed;
+}
+
+ziDadazAru2::SeriesRef CStockKey2::SubscribeTickID(int tickId) {
+    CCallGuard call(m_nCallsUnderWay, this, __func__);
+    if (call.Refused())
+        return ziDadazAru2::SeriesRef::kRefused;
     return SubscribeOne<CTickKind>(m_pStockKey, m_keyData.GetTickMap(), tickId);
 }
 
@@ -648,6 +658,14 @@ bool CStockKey2::AddRefKData(int freq) {
     CCallGuard call(m_nCallsUnderWay, this, __func__);
     if (call.Refused())
         return false;
+    return SubscribeOne<CKDataKind>(m_pStockKey, m_keyData.GetKDataMap(), freq) ==
+           ziDadazAru2::SeriesRef::kSubscribed;
+}
+
+ziDadazAru2::SeriesRef CStockKey2::SubscribeKData(int freq) {
+    CCallGuard call(m_nCallsUnderWay, this, __func__);
+    if (call.Refused())
+        return ziDadazAru2::SeriesRef::kRefused;
     return SubscribeOne<CKDataKind>(m_pStockKey, m_keyData.GetKDataMap(), freq);
 }
 

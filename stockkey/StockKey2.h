@@ -7,8 +7,9 @@
 /// Copies are allowed: they share a table of holder counts, so that each reference is given
 /// back once, by the last copy that holds it, whichever copy goes first.
 ///
-/// Calls that change state: Create, UpdateQuote (binds the quote), Release, RefTickID,
-/// UnrefTickID, AddRefKData, RemoveRefKData, the copy operations. The getters and the
+/// Calls that change state: Create, UpdateQuote (binds the quote), Release, RefTickID and
+/// SubscribeTickID, UnrefTickID, AddRefKData and SubscribeKData, RemoveRefKData, the copy
+/// operations. The getters and the
 /// notifications read and pass on; they never keep anything.
 ///
 /// Calls from inside a call. The service may call back into the host from inside any call,
@@ -50,6 +51,7 @@
 #include "platform/String.h"
 #include "service/Interfaces.h"
 #include "stockkey/MissingValues.h"
+#include "stockkey/SeriesRef.h"
 #include "stockkey/StockKeyData.h"
 
 class CSharedRefs;
@@ -162,6 +164,11 @@ public:
     /// subscribed. The stock key does not count subscriptions: a second one takes another
     /// AddTickRef and keeps the first object, and the first UnrefTickID ends both.
     bool RefTickID(int tickId);
+    /// RefTickID, telling what it left at the service: kSubscribed where RefTickID gives
+    /// true; kReferenceOnly where the service took the reference but GetTick gave no object
+    /// (RefTickID's false with a reference to give back by UnrefTickID); kRefused where
+    /// nothing was taken.
+    ziDadazAru2::SeriesRef SubscribeTickID(int tickId);
     /// Drops one service subscription (IStockKey::RemoveTickRef) and ends the tick id's
     /// entry. True when the service accepted, also for a tick id never subscribed; false
     /// without a key, and when refused (the series then stays subscribed).
@@ -220,6 +227,10 @@ public:
     /// True when referenced. As with ticks, a second reference takes another AddKDataRef and
     /// keeps the first object.
     bool AddRefKData(int freq);
+    /// AddRefKData, telling what it left at the service, as SubscribeTickID does: a
+    /// kReferenceOnly reference (GetKData gave no object) goes back by RemoveRefKData, which
+    /// then gives false, there being no entry.
+    ziDadazAru2::SeriesRef SubscribeKData(int freq);
     /// Drops one service reference (IStockKey::RemoveKDataRef) and ends the frequency's
     /// entry. True only when the service accepted and the frequency was referenced: unlike
     /// UnrefTickID, false for a frequency never referenced, after the service call.

@@ -415,6 +415,25 @@ TEST(CWrapperTest, TickSubscriptionsAsTheMembers) {
          [](ZiStockKey* k, Side&) {
              return Result<int>([&](int* r) { return ZiStockKey_RefTickID(k, 2, r); });
          }},
+        // Subscribed, refused, and taken without an object (tick id 4's GetTick refused).
+        {"SubscribeTickID",
+         [](CStockKey2& k, Side& side) {
+             side.service.Refuse(zimem::Op::AddTickRef);
+             Line line;
+             line << Str(static_cast<int>(k.SubscribeTickID(3)));
+             line << Str(static_cast<int>(k.SubscribeTickID(3)));
+             side.service.Refuse(zimem::Op::GetTick);
+             return line << Str(static_cast<int>(k.SubscribeTickID(4)));
+         },
+         [](ZiStockKey* k, Side& side) {
+             side.service.Refuse(zimem::Op::AddTickRef);
+             Line line;
+             line << Result<int>([&](int* r) { return ZiStockKey_SubscribeTickID(k, 3, r); });
+             line << Result<int>([&](int* r) { return ZiStockKey_SubscribeTickID(k, 3, r); });
+             side.service.Refuse(zimem::Op::GetTick);
+             return line << Result<int>(
+                        [&](int* r) { return ZiStockKey_SubscribeTickID(k, 4, r); });
+         }},
         {"UnrefTickID",
          [](CStockKey2& k, Side&) {
              return Line() << Str(k.UnrefTickID(1)) << Str(k.UnrefTickID(9));
@@ -482,6 +501,24 @@ TEST(CWrapperTest, KLineDataAndNotificationsAsTheMembers) {
         {"AddRefKData", [](CStockKey2& k, Side&) { return Str(k.AddRefKData(15)); },
          [](ZiStockKey* k, Side&) {
              return Result<int>([&](int* r) { return ZiStockKey_AddRefKData(k, 15, r); });
+         }},
+        {"SubscribeKData",
+         [](CStockKey2& k, Side& side) {
+             side.service.Refuse(zimem::Op::AddKDataRef);
+             Line line;
+             line << Str(static_cast<int>(k.SubscribeKData(15)));
+             line << Str(static_cast<int>(k.SubscribeKData(15)));
+             side.service.Refuse(zimem::Op::GetKData);
+             return line << Str(static_cast<int>(k.SubscribeKData(16)));
+         },
+         [](ZiStockKey* k, Side& side) {
+             side.service.Refuse(zimem::Op::AddKDataRef);
+             Line line;
+             line << Result<int>([&](int* r) { return ZiStockKey_SubscribeKData(k, 15, r); });
+             line << Result<int>([&](int* r) { return ZiStockKey_SubscribeKData(k, 15, r); });
+             side.service.Refuse(zimem::Op::GetKData);
+             return line << Result<int>(
+                        [&](int* r) { return ZiStockKey_SubscribeKData(k, 16, r); });
          }},
         {"RemoveRefKData",
          [](CStockKey2& k, Side&) {

@@ -268,6 +268,8 @@ TEST_F(HandlesTest, AHandleThatCannotBeTakenIsEmptyWithItsReason) {
          [this] { return handles().Subscribe("A", 1).Why(); }, Reason::kStockKeyRefused},
         {"tick object refused", [this] { service.Refuse(Op::GetTick); },
          [this] { return handles().Subscribe("A", 1).Why(); }, Reason::kStockKeyRefused},
+        {"K-line reference refused", [this] { service.Refuse(Op::AddKDataRef); },
+         [this] { return handles().ReferenceKData("A", 5).Why(); }, Reason::kStockKeyRefused},
         {"K-line data refused", [this] { service.Refuse(Op::GetKData); },
          [this] { return handles().ReferenceKData("A", 5).Why(); }, Reason::kStockKeyRefused},
         {"use from inside a call of the layer",
@@ -294,6 +296,11 @@ TEST_F(HandlesTest, AHandleThatCannotBeTakenIsEmptyWithItsReason) {
         EXPECT_EQ(Key("Z"), nullptr);
         EXPECT_EQ(Key("C"), nullptr);
         EXPECT_EQ(service.Outstanding(), 0) << service.Report();
+        // A reference taken without its object went back too.
+        for (const auto* refs :
+             {&service.Symbol("A").mapTickRefs, &service.Symbol("A").mapKDataRefs})
+            for (const auto& ref : *refs)
+                EXPECT_EQ(ref.second, 0) << "series " << ref.first;
     }
     EXPECT_EQ(service.CallBacksRun(), 1);
 }

@@ -36,6 +36,8 @@ const std::int32_t kTickMark = 4321;
 struct SubscriptionKind {
     const char* name;
     bool (CStockKey2::*subscribe)(int id);
+    // The same subscription, telling what it left.
+    ziDadazAru2::SeriesRef (CStockKey2::*tell)(int id);
     bool (CStockKey2::*unsubscribe)(int id);
     // A successful subscription's calls, in order: the reference, the object, the object's
     // own first calls.
@@ -61,6 +63,7 @@ struct SubscriptionKind {
 const SubscriptionKind kTicks = {
     "Ticks",
     &CStockKey2::RefTickID,
+    &CStockKey2::SubscribeTickID,
     &CStockKey2::UnrefTickID,
     {Op::AddTickRef, Op::GetTick},
     {"key S1: AddTickRef(%d)", "key S1: GetTick(%d)"},
@@ -85,6 +88,7 @@ const SubscriptionKind kTicks = {
 const SubscriptionKind kKData = {
     "KData",
     &CStockKey2::AddRefKData,
+    &CStockKey2::SubscribeKData,
     &CStockKey2::RemoveRefKData,
     {Op::AddKDataRef, Op::GetKData, Op::UpdateRT, Op::UpdateHist},
     {"key S1: AddKDataRef(1, %d)", "key S1: GetKData(1, %d)", "kdata S1/%d: UpdateRT(1, 0)",
@@ -111,6 +115,7 @@ protected:
     void SetUp() override { service.AddSymbol("S1", "Alpha", 2); }
 
     bool Subscribe(CStockKey2& key, int id) { return (key.*GetParam().subscribe)(id); }
+    ziDadazAru2::SeriesRef Tell(CStockKey2& key, int id) { return (key.*GetParam().tell)(id); }
     bool Unsubscribe(CStockKey2& key, int id) { return (key.*GetParam().unsubscribe)(id); }
     long& Refs(int id) { return (service.Symbol("S1").*GetParam().refs)[id]; }
     void ForgetRefs() { (service.Symbol("S1").*GetParam().refs).clear(); }
@@ -213,6 +218,50 @@ TEST_P(StockKeySubscriptionsTest, RefusalsLeaveTheTableAsItWas) {
         EXPECT_THAT(TakeLog(), ElementsAre(GiveBack(5)));
         EXPECT_EQ(Refs(5), c.refsAfter - 1);
         ForgetRefs();
+    }
+}
+
+// The telling form makes the calls of the plain one and tells which outcome it left: only
+// kReferenceOnly leaves a reference without an object, for the host to give back.
+TEST_P(StockKeySubscriptionsTest, TheTellingFormSaysWhatTheSubscriptionLeft) {
+    using ziDadazAru2::SeriesRef;
+    struct Case {
+        const char* name;
+        bool bound;
+        int refused; // index into the kind's takeOps, or -1
+        SeriesRef result;
+        long refsTaken;
+    };
+    const Case cases[] = {
+        {"subscribed", true, -1, SeriesRef::kSubscribed, 1},
+        {"reference refused", true, 0, SeriesRef::kRefused, 0},
+        {"no object", true, 1, SeriesRef::kReferenceOnly, 1},
+        {"unbound", false, -1, SeriesRef::kRefused, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> calls[2];
+        for (int telling = 0; telling < 2; ++telling) {
+            CStockKey2 key;
+            if (c.bound) {
+                ASSERT_TRUE(key.Create(&service, "S1", false));
+            }
+            if (c.refused >= 0)
+                service.Refuse(GetParam().takeOps[static_cast<std::size_t>(c.refused)]);
+            const long refsBefore = Refs(5);
+            StartLog();
+            if (telling)
+                EXPECT_EQ(Tell(key, 5), c.result);
+            else
+                EXPECT_EQ(Subscribe(key, 5), c.result == SeriesRef::kSubscribed);
+            calls[telling] = TakeLog();
+            EXPECT_EQ(Refs(5) - refsBefore, c.refsTaken);
+            EXPECT_EQ(Held(key, 5), c.result == SeriesRef::kSubscribed);
+            if (c.refsTaken)
+                Unsubscribe(key, 5);
+            EXPECT_EQ(Refs(5), refsBefore);
+        }
+        EXPECT_EQ(calls[0], calls[1]);
     }
 }
 

@@ -59,6 +59,15 @@ template <typename Number, typename = std::enable_if_t<std::is_arithmetic<Number
 Number Wrap(Number value) noexcept {
     return value;
 }
+// What a subscription left, as the C constants name it.
+inline int Wrap(ziDadazAru2::SeriesRef value) noexcept {
+    return static_cast<int>(value);
+}
+static_assert(static_cast<int>(ziDadazAru2::SeriesRef::kRefused) == ZI_SERIES_REFUSED &&
+                  static_cast<int>(ziDadazAru2::SeriesRef::kSubscribed) == ZI_SERIES_SUBSCRIBED &&
+                  static_cast<int>(ziDadazAru2::SeriesRef::kReferenceOnly) ==
+                      ZI_SERIES_REFERENCE_ONLY,
+              "the C constants name what a subscription left");
 
 // The objects are built in the host's storage.
 static_assert(sizeof(CStockKey2) == ZI_STOCKKEY_SIZE, "ZI_STOCKKEY_SIZE is a stock key's size");
