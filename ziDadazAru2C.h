@@ -66,7 +66,7 @@
 
 /* The version of this interface; ZiC_InterfaceVersion() gives the loaded library's. A
  * library of the same number, or a larger one, serves a host built against this header. */
-#define ZIDADAZARU2_C_INTERFACE_VERSION 1
+#define ZIDADAZARU2_C_INTERFACE_VERSION 2
 
 #ifdef __cplusplus
 extern "C" {
