@@ -39,11 +39,11 @@ bool TakeUses(CStockkeyPoolMgr2& pool, CCallGuard& call, const std::vector<CStri
     return all;
 }
 
-// Whether giving back one use per lost token would come to the last use of an entry whose
-// stock key has a call under way, which DelPoolStockKey refuses: the list call would then be
-// done but for that use, which nothing gives back after. Counted as DelPoolStockKey counts,
-// on the entries themselves and put back after, so that it needs no memory: a removal never
-// fails for want of it once split.
+// Whether giving back the uses of the lost tokens (`lost` tells how many for each token of
+// `tokens`) would come to the last use of an entry whose stock key has a call under way,
+// which DelPoolStockKey refuses: the list call would then be done but for that use, which
+// nothing gives back after. Counted as DelPoolStockKey counts, on the entries themselves and
+// put back after, so that it needs no memory: a removal never fails for want of it once split.
 template <class Lost>
 bool WouldLetGoUnderItsCall(const CPoolRegistry& registry, const std::vector<CString>& tokens,
                             Lost lost) noexcept {
@@ -51,21 +51,33 @@ bool WouldLetGoUnderItsCall(const CPoolRegistry& registry, const std::vector<CSt
         CStockKeyProxy* entry = registry.Find(token);
         if (!entry || entry->m_bKeep || !CStockKeyCalls::UnderWay(entry->GetStockKey()))
             return nullptr;
-        return lost(token) ? entry : nullptr;
+        return entry;
     };
     std::size_t at = 0;
     bool refused = false;
     for (; at < tokens.size() && !refused; ++at) {
-        if (CStockKeyProxy* entry = counted(tokens[at])) {
-            refused = entry->m_nUseCount <= 1;
+        CStockKeyProxy* entry = counted(tokens[at]);
+        for (int n = entry ? lost(tokens[at]) : 0; n > 0; --n) {
+            refused = refused || entry->m_nUseCount <= 1;
             --entry->m_nUseCount;
         }
     }
     while (at > 0) {
-        if (CStockKeyProxy* entry = counted(tokens[--at]))
-            ++entry->m_nUseCount;
+        const CString& token = tokens[--at];
+        if (CStockKeyProxy* entry = counted(token))
+            entry->m_nUseCount += lost(token);
     }
     return refused;
+}
+
+// The uses a changed list takes or gives back for `token`, one of `mine`'s: as many as
+// `mine` names the token more often than `other` does, all at its first place. A symbol's
+// uses so follow how often its list names it, as AddQuoteListWithData took one for each.
+int Surplus(const CTextSet& mine, const CTextSet& other, const CString& token) {
+    if (!mine.IsFirst(token))
+        return 0;
+    const int surplus = mine.Count(token) - other.Count(token);
+    return surplus > 0 ? surplus : 0;
 }
 
 } // namespace
@@ -149,8 +161,9 @@ bool CStockkeyPoolMgr2::UpdateQuoteListWithData(DWORD number, const CString& lis
     CString text(list);
     const CTextSet oldSet(oldTokens);
     const CTextSet newSet(newTokens);
-    if (WouldLetGoUnderItsCall(books.registry, oldTokens,
-                               [&](const CString& token) { return !newSet.Contains(token); }))
+    if (WouldLetGoUnderItsCall(books.registry, oldTokens, [&](const CString& token) {
+            return Surplus(oldSet, newSet, token);
+        }))
         return false;
     if (ZQUpdateQuote(number, list, proxyFlag ? 1 : 0, kProxyMode) == 0)
         return false;
@@ -159,13 +172,13 @@ bool CStockkeyPoolMgr2::UpdateQuoteListWithData(DWORD number, const CString& lis
     // memory runs out while the new symbols take theirs.
     auto giveBackLost = [&] {
         for (const CString& token : oldTokens) {
-            if (!newSet.Contains(token))
+            for (int n = Surplus(oldSet, newSet, token); n > 0; --n)
                 call.Nested([&] { return DelPoolStockKey(token); });
         }
     };
     try {
         for (const CString& token : newTokens) {
-            if (!oldSet.Contains(token))
+            for (int n = Surplus(newSet, oldSet, token); n > 0; --n)
                 call.Nested([&] { return AddPoolStockKey(token, false, createFlag); });
         }
     } catch (...) {
@@ -191,7 +204,7 @@ bool CStockkeyPoolMgr2::RemoveQuoteListWithData(DWORD number) {
         return false;
     // Split first; giving uses back never fails.
     const std::vector<CString> tokens = GetTokens(stored->second, ',');
-    if (WouldLetGoUnderItsCall(books.registry, tokens, [](const CString&) { return true; }))
+    if (WouldLetGoUnderItsCall(books.registry, tokens, [](const CString&) { return 1; }))
         return false;
     bool all = true;
     for (const CString& token : tokens)

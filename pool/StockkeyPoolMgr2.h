@@ -183,7 +183,10 @@ public:
     /// list too.
     DWORD AddQuoteListWithData(const CString& list, bool proxyFlag, bool createFlag);
     /// Replaces a remembered list once the proxy takes it: uses for symbols new to it, uses
-    /// given back for symbols it lost, then entries for every symbol still without one.
+    /// given back for symbols it lost, then entries for every symbol still without one. A
+    /// symbol holds one use for each time the list names it, as AddQuoteListWithData took
+    /// them, so that RemoveQuoteListWithData gives back what the lists took: "A,A,B" changed
+    /// to "B,A" gives one use of A back, "A" changed to "A,A" takes one more.
     /// False without a service, for an unknown number, or when the proxy refuses; likewise,
     /// with nothing changed and nothing asked of the proxy, from inside a call of a stock key
     /// whose last use it would give back (see the file's comment). Both lists

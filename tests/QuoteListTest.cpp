@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <map>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -232,8 +231,11 @@ TEST_F(QuoteListTest, UpdateAddsNewTokensAndReleasesLostOnes) {
     const Case cases[] = {
         {"A,B", "B,C", {{"B", 1}, {"C", 1}}},
         {"AB", "A,AB", {{"A", 1}, {"AB", 1}}},
-        {"A,A", "A", {{"A", 2}}},
-        {"A", "A,A", {{"A", 1}}},
+        // A symbol keeps one use for each time the list names it.
+        {"A,A", "A", {{"A", 1}}},
+        {"A", "A,A", {{"A", 2}}},
+        {"A,A,B", "B,A,A,A", {{"A", 3}, {"B", 1}}},
+        {"A,B,A,A", "A,B", {{"A", 1}, {"B", 1}}},
         {"A", "B,B", {{"B", 2}}},
         {"A,B,C", "C,B,A", {{"A", 1}, {"B", 1}, {"C", 1}}},
         {"A,B", "", {}},
@@ -260,6 +262,10 @@ TEST_F(QuoteListTest, UpdateAddsNewTokensAndReleasesLostOnes) {
             EXPECT_EQ(CPoolInspector(pool).QuoteLists(), (Lists{{3, c.after}}));
             EXPECT_EQ(zqproxy::Lists().at(3), c.after);
             EXPECT_EQ(CountsOf(pool), c.counts);
+            // Ending the list gives back every use it holds.
+            pool.RemoveQuoteListWithData(number);
+            for (const auto& count : CountsOf(pool))
+                EXPECT_EQ(count.second, 0) << count.first;
         }
     }
 }
@@ -358,34 +364,19 @@ TEST_F(QuoteListTest, UpdateDiffHoldsOnThousandsOfSymbols) {
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
         const std::vector<std::string> next = drawList();
-        const std::set<std::string> oldSet(current.begin(), current.end());
-        const std::set<std::string> newSet(next.begin(), next.end());
-        for (const std::string& token : next) {
-            if (!oldSet.count(token))
-                ++model[token];
-        }
-        for (const std::string& token : current) {
-            auto entry = model.find(token);
-            if (!newSet.count(token) && entry != model.end() && --entry->second == 0)
-                model.erase(entry);
-        }
+        // The list holds one use for each time it names a symbol, and nothing else does.
+        model.clear();
         for (const std::string& token : next)
-            model.emplace(token, 1);
+            ++model[token];
 
         ASSERT_TRUE(pool.UpdateQuoteListWithData(number, Join(next).c_str(), true, false));
         ASSERT_EQ(CountsOf(pool), model);
         EXPECT_EQ(CPoolInspector(pool).QuoteLists().at(number), Join(next));
         current = next;
     }
-    // Uses that an earlier list took twice for a token that stayed are still there after
-    // the removal gives back one use per token.
-    for (const std::string& token : current) {
-        auto entry = model.find(token);
-        if (entry != model.end() && --entry->second == 0)
-            model.erase(entry);
-    }
+    // Ending it gives every use back.
     EXPECT_TRUE(pool.RemoveQuoteListWithData(number));
-    EXPECT_EQ(CountsOf(pool), model);
+    EXPECT_THAT(CountsOf(pool), IsEmpty());
 }
 
 // --- Lists that leave nothing behind ---

@@ -13,8 +13,16 @@ namespace {
 const char* const kUndefined = "UnDefine";
 const long kMissing = -2147483647L - 1;
 
-bool Contains(const std::vector<std::string>& tokens, const std::string& token) {
-    return std::find(tokens.begin(), tokens.end(), token) != tokens.end();
+// How many uses a changed list takes or gives back for mine[at]: as many as `mine` names it
+// more often than `other` does, all at its first place.
+int Surplus(const std::vector<std::string>& mine, const std::vector<std::string>& other,
+            std::size_t at) {
+    const std::string& token = mine[at];
+    if (std::find(mine.begin(), mine.end(), token) != mine.begin() + static_cast<long>(at))
+        return 0;
+    const long surplus =
+        std::count(mine.begin(), mine.end(), token) - std::count(other.begin(), other.end(), token);
+    return surplus > 0 ? static_cast<int>(surplus) : 0;
 }
 
 } // namespace
@@ -621,15 +629,15 @@ bool CPoolModel::UpdateQuoteListWithData(int slot, std::uint32_t number, const s
     // Memory running out from here on passes through: the new symbols from there on get no
     // use, and the lost ones have theirs back all the same.
     auto giveBackLost = [&] {
-        for (const std::string& token : oldTokens) {
-            if (!Contains(newTokens, token))
-                DelPoolStockKey(slot, token);
+        for (std::size_t at = 0; at < oldTokens.size(); ++at) {
+            for (int n = Surplus(oldTokens, newTokens, at); n > 0; --n)
+                DelPoolStockKey(slot, oldTokens[at]);
         }
     };
     try {
-        for (const std::string& token : newTokens) {
-            if (!Contains(oldTokens, token))
-                AddPoolStockKey(slot, token, false);
+        for (std::size_t at = 0; at < newTokens.size(); ++at) {
+            for (int n = Surplus(newTokens, oldTokens, at); n > 0; --n)
+                AddPoolStockKey(slot, newTokens[at], false);
         }
     } catch (const ModelOutOfMemory&) {
         giveBackLost();
