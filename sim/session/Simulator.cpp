@@ -33,6 +33,9 @@ CSimulator::CSimulator(zimem::CMemService& service, const SimOptions& options,
       m_pPoolClient(nullptr), m_frontEnd(*m_pHost, m_market, options), m_nSecond(0),
       m_nSeconds(options.nMinutes > 0 ? options.nMinutes * kMinute : 0), m_bStarted(false),
       m_bFinished(false) {
+    // The quote proxy starts empty when the session is made, so that sessions made before
+    // either starts can run side by side.
+    zqproxy::Reset();
     m_dSetupSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_created).count();
 }
@@ -50,7 +53,6 @@ void CSimulator::Start() {
     m_bStarted = true;
     m_start = std::chrono::steady_clock::now();
     const CHeapScope scope(HeapAccount::Service);
-    zqproxy::Reset();
     m_frontEnd.Start();
 }
 

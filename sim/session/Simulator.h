@@ -69,6 +69,7 @@ public:
     const CMarket& Market() const { return m_market; }
     const CFrontEnd& FrontEnd() const { return m_frontEnd; }
     const COpCounts& Counts() const { return m_counts; }
+    const zimem::CMemFormatHelper& Format() const { return m_format; }
 
 private:
     // Starts the clock of the set-up and the memory peaks of this run.

@@ -12,13 +12,11 @@ enum class Span { Open, Tick };
 
 class ISpanMeter {
 public:
+    virtual ~ISpanMeter() = default;
     // False: the span is counted, not timed (under callgrind the clock's own instructions
     // would be counted with it).
     virtual bool Begin(Span span) = 0;
     virtual void End(Span span) = 0;
-
-protected:
-    ~ISpanMeter() = default;
 };
 
 class CSpanTimer {
