@@ -8,10 +8,6 @@
 #include "memservice/MemService.h"
 #include "service/ServiceTypes.h"
 #include "sim/session/Market.h"
-#include "sim/session/PoolClient.h"
-#include "sim/session/Stopwatch.h"
-#include "stockkey/MissingValues.h"
-#include "stockkey/StockKey2.h"
 
 namespace zisim {
 
@@ -21,8 +17,8 @@ const std::uint32_t kFrontEndStream = 2;
 const int kChartFreqs[] = {1, 5, 15, 60, 100};
 const char kBlanks[] = "                   ";
 
-std::uintptr_t Address(const CStockKey2* stockKey) {
-    return reinterpret_cast<std::uintptr_t>(stockKey);
+std::uintptr_t Address(const SessionKey* key) {
+    return reinterpret_cast<std::uintptr_t>(key);
 }
 
 // One draw of the mix's weights makes a window's kind.
@@ -38,15 +34,15 @@ WindowKind DrawKind(CRandom& random, const WindowMix& mix) {
 
 } // namespace
 
-CFrontEnd::CFrontEnd(CPoolClient& pool, CMarket& market, VUZorodir::IFormatHelper& format,
-                     COpCounts& counts, const SimOptions& options)
-    : m_pool(pool), m_market(market), m_format(format), m_counts(counts), m_options(options),
+CFrontEnd::CFrontEnd(ISessionHost& host, CMarket& market, const SimOptions& options)
+    : m_host(host), m_market(market), m_options(options),
       m_random(DeriveSeed(options.nSeed, kFrontEndStream)),
       m_vecLastMove(static_cast<std::size_t>(market.Count()), -1) {}
 
 FrontEndFigures CFrontEnd::Figures() const {
     FrontEndFigures figures = m_figures;
-    figures.dOpenSeconds += m_pool.AddSeconds();
+    figures.dOpenSeconds = m_host.SpanSeconds(Span::Open);
+    figures.dTickSeconds = m_host.SpanSeconds(Span::Tick);
     return figures;
 }
 
@@ -57,7 +53,7 @@ void CFrontEnd::Start() {
     for (int i = 0; i < m_options.nLists; ++i) {
         Watchlist list;
         list.vecSymbols = DrawList();
-        list.nNumber = m_pool.AddList(list.vecSymbols);
+        list.nNumber = m_host.AddList(list.vecSymbols);
         m_vecLists.push_back(list);
     }
 }
@@ -87,25 +83,25 @@ void CFrontEnd::Open(Window& window) {
         symbol = earlier;
     window.kind = kind;
     window.nFreq = freq;
-    if (!m_pool.Open(symbol, keep))
+    SessionKey* key = nullptr;
+    if (!m_host.Open(symbol, keep, window, key))
         return;
     ++m_figures.nWindowOpens;
     window.nSymbol = symbol;
-    const CStopwatch stopwatch;
-    CStockKey2* stockKey = m_pool.Get(symbol);
-    if (stockKey)
-        Subscribe(window, *stockKey);
-    m_figures.dOpenSeconds += stopwatch.Seconds();
-    if (!stockKey) {
-        m_pool.Disagree(fmt::format("{} has no stock key after AddPoolStockKey",
+    if (!key) {
+        m_host.Disagree(fmt::format("{} has no stock key after AddPoolStockKey",
                                     m_market.Id(symbol).GetString()));
         return;
     }
-    ReadQuote(*stockKey);
+    Read(key, window);
+}
+
+void CFrontEnd::Read(SessionKey* key, const Window& window) {
+    m_host.ReadQuote(key);
     if (window.kind == WindowKind::Ticks)
-        ReadTicks(*stockKey);
+        m_host.ReadTicks(key);
     else if (window.kind == WindowKind::Chart)
-        ReadChart(*stockKey, window.nFreq);
+        m_host.ReadChart(key, window.nFreq);
 }
 
 void CFrontEnd::Remember(Window& window, int symbol) {
@@ -117,41 +113,17 @@ void CFrontEnd::Remember(Window& window, int symbol) {
     history[0] = symbol;
 }
 
-void CFrontEnd::Subscribe(Window& window, CStockKey2& stockKey) {
-    window.nStockKey = Address(&stockKey);
-    window.bTrades = window.bBook = window.bKData = false;
-    if (window.kind == WindowKind::Quote)
-        return;
-    window.bTrades = stockKey.RefTickID(kTickTrades);
-    m_counts.Count(SimOp::RefTickID, window.bTrades);
-    if (window.kind == WindowKind::Ticks) {
-        window.bBook = stockKey.RefTickID(kTickBook);
-        m_counts.Count(SimOp::RefTickID, window.bBook);
-    } else {
-        window.bKData = stockKey.AddRefKData(window.nFreq);
-        m_counts.Count(SimOp::AddRefKData, window.bKData);
-    }
-}
-
 void CFrontEnd::Close(Window& window) {
     if (window.nSymbol < 0)
         return;
-    CStockKey2* stockKey = m_pool.Get(window.nSymbol);
-    if (stockKey) {
-        // A window gives back what it subscribed before it gives back its use. Another
-        // window of the same symbol may have ended the stock key's entry already, so a
-        // false from RemoveRefKData is no fault.
-        if (window.bTrades)
-            m_counts.Count(SimOp::UnrefTickID, stockKey->UnrefTickID(kTickTrades));
-        if (window.bBook)
-            m_counts.Count(SimOp::UnrefTickID, stockKey->UnrefTickID(kTickBook));
-        if (window.bKData)
-            m_counts.Count(SimOp::RemoveRefKData, stockKey->RemoveRefKData(window.nFreq));
+    // A window gives back what it subscribed before it gives back its use.
+    if (SessionKey* key = m_host.Get(window.nSymbol)) {
+        m_host.Unsubscribe(key, window);
     } else {
-        m_pool.Disagree(fmt::format("an open window's {} has no stock key",
+        m_host.Disagree(fmt::format("an open window's {} has no stock key",
                                     m_market.Id(window.nSymbol).GetString()));
     }
-    m_pool.Close(window.nSymbol);
+    m_host.Close(window.nSymbol);
     ++m_figures.nWindowCloses;
     Remember(window, window.nSymbol);
     window.nSymbol = -1;
@@ -167,20 +139,20 @@ void CFrontEnd::Resubscribe(const std::vector<int>& renewed) {
     for (Window& window : m_vecWindows) {
         if (window.nSymbol < 0)
             continue;
-        CStockKey2* stockKey = m_pool.Get(window.nSymbol);
-        if (!stockKey)
+        SessionKey* key = m_host.Get(window.nSymbol);
+        if (!key)
             continue;
         // One renewal makes the new stock key while the former one still lives, so the two
         // cannot share an address; after two, the newest may sit where the first one was.
         const auto found = renewals.find(window.nSymbol);
         const int times = found == renewals.end() ? 0 : found->second;
-        const bool moved = Address(stockKey) != window.nStockKey;
+        const bool moved = Address(key) != window.nStockKey;
         if ((times == 0 && moved) || (times == 1 && !moved))
-            m_pool.Disagree(fmt::format("{}'s stock key {} after a service message",
+            m_host.Disagree(fmt::format("{}'s stock key {} after a service message",
                                         m_market.Id(window.nSymbol).GetString(),
                                         moved ? "changed unasked" : "was not renewed"));
         if (times > 0 || moved)
-            Subscribe(window, *stockKey);
+            m_host.Subscribe(key, window);
     }
 }
 
@@ -189,70 +161,52 @@ void CFrontEnd::Resubscribe(const std::vector<int>& renewed) {
 void CFrontEnd::Deliver(int second) {
     for (const SymbolMove& move : m_market.Moves()) {
         m_vecLastMove[move.nSymbol] = second;
-        CStockKey2* stockKey = m_pool.Get(move.nSymbol);
-        if (!stockKey)
+        SessionKey* key = m_host.Get(move.nSymbol);
+        if (!key)
             continue; // nobody shows the symbol: the host asked for none of its data
         if (move.nCount == 0) {
-            m_counts.Count(SimOp::OnSymbolQuoteNotify, stockKey->OnSymbolQuoteNotify());
+            m_host.QuoteNotify(key);
             continue;
         }
-        VUZorodir::RTDataArgs* records = m_market.Records(move.nFirst);
         m_vecApplied.clear();
-        const CStopwatch stopwatch;
-        if ((second + move.nSymbol) % 4 == 0) {
-            // Some feeds hand records over one at a time; the quote then follows separately.
-            for (int i = 0; i < move.nCount; ++i)
-                m_counts.Count(SimOp::OnSymbolTickListNotify,
-                               stockKey->OnSymbolTickListNotify(records + i, m_vecApplied));
-            m_counts.Count(SimOp::OnSymbolQuoteNotify, stockKey->OnSymbolQuoteNotify());
-        } else {
-            m_counts.Count(SimOp::OnSymbolTickNotify,
-                           stockKey->OnSymbolTickNotify(records, move.nCount, m_vecApplied));
-        }
-        m_figures.dTickSeconds += stopwatch.Seconds();
+        // Some feeds hand records over one at a time; the quote then follows separately.
+        const bool oneByOne = (second + move.nSymbol) % 4 == 0;
+        m_host.Notify(key, m_market.Records(move.nFirst), move.nCount, oneByOne, m_vecApplied);
         m_figures.nRecordsSent += move.nCount;
         m_figures.nRecordsApplied += static_cast<long>(m_vecApplied.size());
     }
 }
 
 template <typename Visit> void CFrontEnd::ForEachRegistered(Visit visit) {
-    for (int symbol : m_pool.Expected().Registry()) {
-        CStockKey2* stockKey = m_pool.Get(symbol);
-        if (stockKey)
-            visit(*stockKey);
+    for (int symbol : m_host.Registered()) {
+        if (SessionKey* key = m_host.Get(symbol))
+            visit(key);
         else
-            m_pool.Disagree(
+            m_host.Disagree(
                 fmt::format("registered {} has no stock key", m_market.Id(symbol).GetString()));
     }
 }
 
 void CFrontEnd::MinuteData() {
-    ForEachRegistered([this](CStockKey2& stockKey) {
-        m_counts.Count(SimOp::OnMinDataNotify, stockKey.OnMinDataNotify());
-    });
+    ForEachRegistered([this](SessionKey* key) { m_host.MinuteData(key); });
 }
 
 void CFrontEnd::Sunrise() {
-    ForEachRegistered([this](CStockKey2& stockKey) {
-        m_counts.Count(SimOp::OnSymbolSunriseNotify, stockKey.OnSymbolSunriseNotify());
-    });
+    ForEachRegistered([this](SessionKey* key) { m_host.Sunrise(key); });
 }
 
 void CFrontEnd::HistoryChange(const HistChange& change) {
-    CStockKey2* stockKey = m_pool.Get(change.nSymbol);
-    if (!stockKey)
+    SessionKey* key = m_host.Get(change.nSymbol);
+    if (!key)
         return;
     int barIndex = -1;
     int lastIndex = -1;
-    const bool taken = stockKey->OnHistDataChangeNotify(
-        change.nFreq, change.nDay, change.nBarTime, change.nLastTime, change.nOpen, change.nClose,
-        change.nVolume, barIndex, lastIndex);
-    m_counts.Count(SimOp::OnHistDataChangeNotify, taken);
+    const bool taken = m_host.HistoryChange(key, change, barIndex, lastIndex);
     // The market wrote both bars' indexes into the service: a referenced frequency must
     // find them.
     if (taken && (barIndex != change.nBarTime / change.nFreq ||
                   lastIndex != change.nLastTime / change.nFreq))
-        m_pool.Disagree(fmt::format("{} found bars {} and {} for times {} and {} at {}",
+        m_host.Disagree(fmt::format("{} found bars {} and {} for times {} and {} at {}",
                                     m_market.Id(change.nSymbol).GetString(), barIndex, lastIndex,
                                     change.nBarTime, change.nLastTime, change.nFreq));
 }
@@ -260,7 +214,7 @@ void CFrontEnd::HistoryChange(const HistChange& change) {
 void CFrontEnd::GroupMessage() {
     const std::int16_t value =
         static_cast<std::int16_t>(m_random.Below(zimem::CMemService::kPopulatedGroups));
-    Resubscribe(m_pool.RenewGroup(value));
+    Resubscribe(m_host.RenewGroup(value));
 }
 
 void CFrontEnd::ListedMessage() {
@@ -288,7 +242,7 @@ void CFrontEnd::ListedMessage() {
             named.push_back(-1);
         }
     }
-    Resubscribe(m_pool.RenewListed(texts, named));
+    Resubscribe(m_host.RenewListed(texts, named));
 }
 
 // --- Repaints ---
@@ -297,14 +251,8 @@ void CFrontEnd::RepaintWindows(int second) {
     for (Window& window : m_vecWindows) {
         if (window.nSymbol < 0 || m_vecLastMove[window.nSymbol] != second)
             continue;
-        CStockKey2* stockKey = m_pool.Get(window.nSymbol);
-        if (!stockKey)
-            continue;
-        ReadQuote(*stockKey);
-        if (window.kind == WindowKind::Ticks)
-            ReadTicks(*stockKey);
-        else if (window.kind == WindowKind::Chart)
-            ReadChart(*stockKey, window.nFreq);
+        if (SessionKey* key = m_host.Get(window.nSymbol))
+            Read(key, window);
     }
 }
 
@@ -313,61 +261,10 @@ void CFrontEnd::RepaintLists(int since) {
         for (int symbol : list.vecSymbols) {
             if (m_vecLastMove[symbol] < since)
                 continue;
-            CStockKey2* stockKey = m_pool.Get(symbol);
-            if (stockKey)
-                ReadRow(*stockKey);
+            if (SessionKey* key = m_host.Get(symbol))
+                m_host.ReadRow(key);
         }
     }
-}
-
-void CFrontEnd::Read(CString text, SimOp op) {
-    m_counts.Count(op, !text.IsEmpty() && text.Compare(ziDadazAru2::kNoPriceText) != 0);
-}
-
-void CFrontEnd::ReadQuote(CStockKey2& stockKey) {
-    VUZorodir::IFormatHelper* format = &m_format;
-    Read(stockKey.GetPriceFieldString(format, kFieldLast), SimOp::GetPriceFieldString);
-    Read(stockKey.GetPriceFieldString(format, kFieldBid), SimOp::GetPriceFieldString);
-    Read(stockKey.GetPriceFieldString(format, kFieldAsk), SimOp::GetPriceFieldString);
-    Read(stockKey.GetVolumeFieldString(format, kFieldVolume, 0, 0), SimOp::GetVolumeFieldString);
-    const long last = stockKey.GetPriceField(kFieldLast);
-    m_counts.Count(SimOp::GetPriceField, last != ziDadazAru2::kMissingValue);
-    const long close = stockKey.GetPriceField(kFieldPrevClose);
-    m_counts.Count(SimOp::GetPriceField, close != ziDadazAru2::kMissingValue);
-    Read(stockKey.GetPriceDiffString(format, last, close), SimOp::GetPriceDiffString);
-    Read(stockKey.GetFieldString(format, kFieldTrades, 0, 0), SimOp::GetFieldString);
-    m_counts.Count(SimOp::GetField, stockKey.GetField(kFieldHigh) != ziDadazAru2::kMissingValue);
-}
-
-void CFrontEnd::ReadTicks(CStockKey2& stockKey) {
-    VUZorodir::IFormatHelper* format = &m_format;
-    Read(stockKey.GetTickPriceFieldString(format, kTickTrades, 0, 0, 0, 0),
-         SimOp::GetTickPriceFieldString);
-    Read(stockKey.GetTickVolumeFieldString(format, kTickTrades, 0, 1, 0, 0),
-         SimOp::GetTickVolumeFieldString);
-    Read(stockKey.GetTickFieldString(format, kTickTrades, 0, 1, 0, 0), SimOp::GetTickFieldString);
-    m_counts.Count(SimOp::GetTickSize, stockKey.GetTickSize(kTickTrades) > 0);
-    m_counts.Count(SimOp::GetTickPriceField,
-                   stockKey.GetTickPriceField(kTickBook, 0, 0) != ziDadazAru2::kMissingValue);
-    Read(stockKey.GetTickPriceFieldString(format, kTickBook, 0, 1, 0, 0),
-         SimOp::GetTickPriceFieldString);
-}
-
-void CFrontEnd::ReadChart(CStockKey2& stockKey, int freq) {
-    m_counts.Count(SimOp::GetKData, stockKey.GetKData(freq) != nullptr);
-    m_counts.Count(SimOp::GetDecimalPoint, stockKey.GetDecimalPoint() > 0);
-    m_counts.Count(SimOp::GetTickField, stockKey.GetTickField(kTickTrades, 0, 0) > 0);
-}
-
-void CFrontEnd::ReadRow(CStockKey2& stockKey) {
-    VUZorodir::IFormatHelper* format = &m_format;
-    Read(stockKey.GetPriceFieldString(format, kFieldLast), SimOp::GetPriceFieldString);
-    Read(stockKey.GetVolumeFieldString(format, kFieldVolume, 0, 0), SimOp::GetVolumeFieldString);
-    const long last = stockKey.GetPriceField(kFieldLast);
-    const long close = stockKey.GetPriceField(kFieldPrevClose);
-    m_counts.Count(SimOp::GetPriceField, last != ziDadazAru2::kMissingValue);
-    m_counts.Count(SimOp::GetPriceField, close != ziDadazAru2::kMissingValue);
-    Read(stockKey.GetPriceDiffString(format, last, close), SimOp::GetPriceDiffString);
 }
 
 // --- Watchlists ---
@@ -407,7 +304,7 @@ void CFrontEnd::EditList() {
         const int position = m_random.Below(static_cast<int>(after.size()));
         after[position] = DrawSymbolNotIn(after);
     }
-    if (m_pool.UpdateList(list.nNumber, list.vecSymbols, after))
+    if (m_host.UpdateList(list.nNumber, list.vecSymbols, after))
         list.vecSymbols = after;
 }
 
@@ -415,20 +312,20 @@ void CFrontEnd::ReplaceList() {
     if (m_vecLists.empty())
         return;
     Watchlist& list = m_vecLists[m_random.Below(static_cast<int>(m_vecLists.size()))];
-    m_pool.RemoveList(list.nNumber, list.vecSymbols);
+    m_host.RemoveList(list.nNumber, list.vecSymbols);
     list.vecSymbols = DrawList();
-    list.nNumber = m_pool.AddList(list.vecSymbols);
+    list.nNumber = m_host.AddList(list.vecSymbols);
 }
 
 void CFrontEnd::SearchSymbol() {
-    m_pool.Search(m_market.DrawSymbol(m_random));
+    m_host.Search(m_market.DrawSymbol(m_random));
 }
 
 void CFrontEnd::Stop() {
     for (Window& window : m_vecWindows)
         Close(window);
     for (const Watchlist& list : m_vecLists)
-        m_pool.RemoveList(list.nNumber, list.vecSymbols);
+        m_host.RemoveList(list.nNumber, list.vecSymbols);
     m_vecLists.clear();
 }
 

@@ -8,8 +8,9 @@
 // per-symbol notifications to the stock keys and passes service-wide messages to the pool.
 //
 // Owns its windows, watchlists, random stream and figures (FrontEndFigures, its part of the
-// report); the pool client, market, format helper and counters are borrowed. Every member
-// but the accessors calls the library. The options' window mix sets which kinds open.
+// report); the host's side (ISessionHost: the pool client, or a benchmark's host without the
+// library) and the market are borrowed. Every member but the accessors calls
+// the host's side. The options' window mix sets which kinds open.
 #pragma once
 
 #include <cstdint>
@@ -19,34 +20,14 @@
 #include "service/Interfaces.h"
 #include "sim/session/OpCounts.h"
 #include "sim/session/Random.h"
+#include "sim/session/SessionHost.h"
 #include "sim/session/SimOptions.h"
-
-class CStockKey2;
+#include "sim/session/Window.h"
 
 namespace zisim {
 
 class CMarket;
-class CPoolClient;
 struct HistChange;
-
-enum class WindowKind { Quote, Ticks, Chart };
-
-// How many symbols a window remembers for going back to them.
-constexpr int kWindowHistory = 4;
-
-struct Window {
-    int nSymbol = -1; // -1: closed
-    WindowKind kind = WindowKind::Quote;
-    int nFreq = 0;
-    // The stock key on which the subscriptions below were taken, as a number: after a
-    // renewal it names a stock key that is gone, and is only compared.
-    std::uintptr_t nStockKey = 0;
-    bool bTrades = false; // tick series 1 subscribed
-    bool bBook = false;   // tick series 2 subscribed
-    bool bKData = false;  // K-line frequency nFreq referenced
-    // The symbols the window showed last, newest first (-1: none yet); they outlive a close.
-    int aHistory[kWindowHistory] = {-1, -1, -1, -1};
-};
 
 // What the front end did in a session: its part of the report.
 struct FrontEndFigures {
@@ -55,7 +36,7 @@ struct FrontEndFigures {
     long nRecordsSent = 0;    // tick records handed to stock keys of registered symbols
     long nRecordsApplied = 0; // of them, applied to a subscribed tick series
     long nRenewals = 0;       // stock keys renewed by service-wide messages
-    // Wall time inside the library's calls (with the service's work inside them): those of
+    // Wall time inside the host side's calls (with the service's work inside them): those of
     // window opens (the pool's AddPoolStockKey and GetPoolStockKey, then the
     // subscriptions), and the tick notifications.
     double dOpenSeconds = 0.0;
@@ -69,8 +50,7 @@ struct Watchlist {
 
 class CFrontEnd {
 public:
-    CFrontEnd(CPoolClient& pool, CMarket& market, VUZorodir::IFormatHelper& format,
-              COpCounts& counts, const SimOptions& options);
+    CFrontEnd(ISessionHost& host, CMarket& market, const SimOptions& options);
 
     // Opens every window and registers every watchlist.
     void Start();
@@ -94,7 +74,7 @@ public:
     // Closes every window and removes every watchlist.
     void Stop();
 
-    // With the time of the window opens' AddPoolStockKey calls, which the pool client takes.
+    // With the time of the window opens and the notifications, which the host side takes.
     FrontEndFigures Figures() const;
     const std::vector<Window>& Windows() const { return m_vecWindows; }
     const std::vector<Watchlist>& Watchlists() const { return m_vecLists; }
@@ -102,31 +82,24 @@ public:
 private:
     void Open(Window& window);
     void Close(Window& window);
-    void Subscribe(Window& window, CStockKey2& stockKey);
     void Remember(Window& window, int symbol);
     // After a renewal: windows on renewed symbols subscribe again on the new stock key.
     void Resubscribe(const std::vector<int>& renewed);
-    void ReadQuote(CStockKey2& stockKey);
-    void ReadTicks(CStockKey2& stockKey);
-    void ReadChart(CStockKey2& stockKey, int freq);
-    void ReadRow(CStockKey2& stockKey);
-    void Read(CString text, SimOp op);
+    void Read(SessionKey* key, const Window& window);
     std::vector<int> DrawList();
     int DrawSymbolNotIn(const std::vector<int>& symbols);
     // Calls `visit` with the stock key of every registered symbol.
     template <typename Visit> void ForEachRegistered(Visit visit);
 
-    CPoolClient& m_pool;
+    ISessionHost& m_host;
     CMarket& m_market;
-    VUZorodir::IFormatHelper& m_format;
-    COpCounts& m_counts;
     SimOptions m_options;
     CRandom m_random;
     std::vector<Window> m_vecWindows;
     std::vector<Watchlist> m_vecLists;
     std::vector<int> m_vecLastMove; // per symbol: the second it last moved, or -1
     std::vector<VUZorodir::RTDataArgs*> m_vecApplied;
-    FrontEndFigures m_figures; // dOpenSeconds: after AddPoolStockKey, which the pool times
+    FrontEndFigures m_figures; // the seconds are the host side's
 };
 
 } // namespace zisim

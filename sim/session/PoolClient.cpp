@@ -12,7 +12,6 @@
 #include "service/ServiceTypes.h"
 #include "sim/session/Market.h"
 #include "sim/session/NumberFormat.h"
-#include "sim/session/Stopwatch.h"
 #include "stockkey/StockKey2.h"
 
 namespace zisim {
@@ -21,13 +20,34 @@ namespace {
 
 const std::size_t kNotesKept = 20;
 
+// The pool's stock keys go to the front end as the host's keys, and come back.
+SessionKey* KeyOf(CStockKey2* stockKey) {
+    return reinterpret_cast<SessionKey*>(stockKey);
+}
+
+CStockKey2& StockKeyOf(SessionKey* key) {
+    return *reinterpret_cast<CStockKey2*>(key);
+}
+
 } // namespace
 
+LedgerFigures ReadLedger(const zimem::CMemService& service) {
+    LedgerFigures ledger;
+    ledger.nServiceBinds = service.Calls(zimem::Op::GetStockKey);
+    ledger.nPeakOutstanding = service.PeakOutstanding();
+    ledger.nAcquisitions = service.Acquisitions();
+    ledger.nOutstandingAfter = service.Outstanding();
+    ledger.vecFaults = service.Faults();
+    ledger.nProxyListsLeft = static_cast<long>(zqproxy::Lists().size());
+    return ledger;
+}
+
 CPoolClient::CPoolClient(zimem::CMemService& service, CMarket& market, int maxUnused,
-                         COpCounts& counts)
-    : m_service(service), m_market(market), m_counts(counts),
-      m_pPool(new CStockkeyPoolMgr2(maxUnused)), m_books(market.Count(), maxUnused),
-      m_nServiceBaseline(service.Calls(zimem::Op::GetStockKey)), m_dAddSeconds(0.0) {
+                         COpCounts& counts, VUZorodir::IFormatHelper& format, ISpanMeter* meter)
+    : m_service(service), m_market(market), m_counts(counts), m_keys(counts, format),
+      m_pMeter(meter), m_pPool(new CStockkeyPoolMgr2(maxUnused)),
+      m_books(market.Count(), maxUnused), m_nServiceBaseline(service.Calls(zimem::Op::GetStockKey)),
+      m_dOpenSeconds(0.0), m_dTickSeconds(0.0) {
     m_pPool->Init(&m_service);
 }
 
@@ -35,13 +55,21 @@ CPoolClient::~CPoolClient() = default;
 
 // --- Single symbols ---
 
-bool CPoolClient::Open(int symbol, bool keep) {
+bool CPoolClient::Open(int symbol, bool keep, Window& window, SessionKey*& key) {
     Expectation expectation = Expect();
     m_market.Watch(symbol);
     const CString id = m_market.Id(symbol);
-    const CStopwatch stopwatch;
-    const bool added = m_pPool->AddPoolStockKey(id, keep, true);
-    m_dAddSeconds += stopwatch.Seconds();
+    bool added = false;
+    key = nullptr;
+    {
+        const CSpanTimer span(m_dOpenSeconds, m_pMeter, Span::Open);
+        added = m_pPool->AddPoolStockKey(id, keep, true);
+        if (added) {
+            key = Get(symbol);
+            if (key)
+                Subscribe(key, window);
+        }
+    }
     m_counts.Count(SimOp::AddPoolStockKey, added);
     if (added)
         Note(expectation, m_books.Add(symbol, keep));
@@ -59,16 +87,28 @@ void CPoolClient::Close(int symbol) {
     Settle(expectation, "DelPoolStockKey");
 }
 
-CStockKey2* CPoolClient::Get(int symbol) {
+CStockKey2* CPoolClient::StockKey(int symbol) {
     CStockKey2* stockKey = m_pPool->GetPoolStockKey(m_market.Id(symbol));
     m_counts.Count(SimOp::GetPoolStockKey, stockKey != nullptr);
     return stockKey;
 }
 
+SessionKey* CPoolClient::Get(int symbol) {
+    return KeyOf(StockKey(symbol));
+}
+
+void CPoolClient::Subscribe(SessionKey* key, Window& window) {
+    m_keys.Subscribe(StockKeyOf(key), window);
+}
+
+void CPoolClient::Unsubscribe(SessionKey* key, const Window& window) {
+    m_keys.Unsubscribe(StockKeyOf(key), window);
+}
+
 void CPoolClient::Search(int symbol) {
     CStockKey2* found = m_pPool->Search(m_market.Text2(symbol));
     m_counts.Count(SimOp::Search, found != nullptr);
-    CStockKey2* expected = m_books.Registered(symbol) ? Get(symbol) : nullptr;
+    CStockKey2* expected = m_books.Registered(symbol) ? StockKey(symbol) : nullptr;
     if (found != expected)
         Disagree(fmt::format("Search({}) found {} stock key", m_market.Text2(symbol).GetString(),
                              found ? "another" : "no"));
@@ -80,6 +120,46 @@ void CPoolClient::Reclaim() {
     m_counts.Count(SimOp::ReclaimPoolStockKey);
     m_books.Reclaim();
     Settle(expectation, "ReclaimPoolStockKey");
+}
+
+// --- Notifications and reads ---
+
+void CPoolClient::Notify(SessionKey* key, VUZorodir::RTDataArgs* records, int count, bool oneByOne,
+                         std::vector<VUZorodir::RTDataArgs*>& applied) {
+    const CSpanTimer span(m_dTickSeconds, m_pMeter, Span::Tick);
+    m_keys.Notify(StockKeyOf(key), records, count, oneByOne, applied);
+}
+
+void CPoolClient::QuoteNotify(SessionKey* key) {
+    m_keys.QuoteNotify(StockKeyOf(key));
+}
+
+void CPoolClient::MinuteData(SessionKey* key) {
+    m_keys.MinuteData(StockKeyOf(key));
+}
+
+void CPoolClient::Sunrise(SessionKey* key) {
+    m_keys.Sunrise(StockKeyOf(key));
+}
+
+bool CPoolClient::HistoryChange(SessionKey* key, const HistChange& change, int& bar, int& last) {
+    return m_keys.HistoryChange(StockKeyOf(key), change, bar, last);
+}
+
+void CPoolClient::ReadQuote(SessionKey* key) {
+    m_keys.ReadQuote(StockKeyOf(key));
+}
+
+void CPoolClient::ReadTicks(SessionKey* key) {
+    m_keys.ReadTicks(StockKeyOf(key));
+}
+
+void CPoolClient::ReadChart(SessionKey* key, int freq) {
+    m_keys.ReadChart(StockKeyOf(key), freq);
+}
+
+void CPoolClient::ReadRow(SessionKey* key) {
+    m_keys.ReadRow(StockKeyOf(key));
 }
 
 // --- Watchlists ---
@@ -194,7 +274,7 @@ void CPoolClient::Audit() {
     symbols.erase(std::unique(symbols.begin(), symbols.end()), symbols.end());
     m_vecLeft.clear();
     for (int symbol : symbols) {
-        CStockKey2* stockKey = Get(symbol);
+        CStockKey2* stockKey = StockKey(symbol);
         if ((stockKey != nullptr) != m_books.Registered(symbol)) {
             Disagree(fmt::format("{} is {}registered", m_market.Id(symbol).GetString(),
                                  stockKey ? "" : "not "));
@@ -216,14 +296,7 @@ void CPoolClient::Audit() {
 
 LedgerFigures CPoolClient::Destroy() {
     m_pPool.reset();
-    LedgerFigures ledger;
-    ledger.nServiceBinds = m_service.Calls(zimem::Op::GetStockKey);
-    ledger.nPeakOutstanding = m_service.PeakOutstanding();
-    ledger.nAcquisitions = m_service.Acquisitions();
-    ledger.nOutstandingAfter = m_service.Outstanding();
-    ledger.vecFaults = m_service.Faults();
-    ledger.nProxyListsLeft = static_cast<long>(zqproxy::Lists().size());
-    return ledger;
+    return ReadLedger(m_service);
 }
 
 void CPoolClient::Disagree(const std::string& note) {

@@ -15,12 +15,27 @@ bool Due(int second, int every, int offset = 0) {
 
 } // namespace
 
-CSimulator::CSimulator(zimem::CMemService& service, const SimOptions& options)
+CSimulator::CSimulator(zimem::CMemService& service, const SimOptions& options, ISpanMeter* meter)
+    : CSimulator(
+          service, options,
+          [&options](const HostParts& parts) {
+              return std::make_unique<CPoolClient>(parts.service, parts.market, options.nMaxUnused,
+                                                   parts.counts, parts.format, parts.meter);
+          },
+          meter) {
+    m_pPoolClient = static_cast<CPoolClient*>(m_pHost.get());
+}
+
+CSimulator::CSimulator(zimem::CMemService& service, const SimOptions& options,
+                       const HostMaker& make, ISpanMeter* meter)
     : m_options(options), m_created(StartSetUp()), m_dSetupSeconds(0.0), m_market(service, options),
-      m_pool(service, m_market, options.nMaxUnused, m_counts),
-      m_frontEnd(m_pool, m_market, m_format, m_counts, options), m_nSecond(0),
+      m_pHost(make(HostParts{service, m_market, m_counts, m_format, meter})),
+      m_pPoolClient(nullptr), m_frontEnd(*m_pHost, m_market, options), m_nSecond(0),
       m_nSeconds(options.nMinutes > 0 ? options.nMinutes * kMinute : 0), m_bStarted(false),
       m_bFinished(false) {
+    // The quote proxy starts empty when the session is made, so that sessions made before
+    // either starts can run side by side.
+    zqproxy::Reset();
     m_dSetupSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_created).count();
 }
@@ -38,7 +53,6 @@ void CSimulator::Start() {
     m_bStarted = true;
     m_start = std::chrono::steady_clock::now();
     const CHeapScope scope(HeapAccount::Service);
-    zqproxy::Reset();
     m_frontEnd.Start();
 }
 
@@ -80,8 +94,8 @@ bool CSimulator::Step() {
     if (Due(second, t.nGroupMessageEvery, t.nGroupMessageEvery / 3))
         m_frontEnd.GroupMessage();
     if (Due(second, m_options.nReclaimSeconds)) {
-        m_pool.Reclaim();
-        m_pool.Audit();
+        m_pHost->Reclaim();
+        m_pHost->Audit();
     }
     ++m_nSecond;
     return true;
@@ -97,14 +111,14 @@ SimReport CSimulator::Finish() {
     m_bFinished = true;
     const CHeapScope scope(HeapAccount::Service);
     m_frontEnd.Stop();
-    m_pool.Audit();
+    m_pHost->Audit();
     m_market.CatchUpAll();
     report.nSimulatedSeconds = m_nSecond;
     report.market = m_market.Figures();
     report.frontEnd = m_frontEnd.Figures();
     // Tear-down: the pool manager goes, and with it every stock key it still held.
-    report.ledger = m_pool.Destroy();
-    report.pool = m_pool.Figures();
+    report.ledger = m_pHost->Destroy();
+    report.pool = m_pHost->Figures();
     report.ops = m_counts;
     report.dWallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();

@@ -5,13 +5,15 @@
 // sunrise at each new trading day); at the end it tears everything down and gathers each
 // part's section of the report, the ledger read after tear-down among them.
 //
-// Owns the market, the pool client (with the pool manager), the front end, the format
-// helper and the counters; the service is the caller's, must be new, and must outlive the
-// simulator. Start, Step and Finish call the library; Run does all three.
+// Owns the market, the host's side (the pool client with the pool manager, or the host that
+// a HostMaker makes), the front end, the format helper and the counters; the service and the
+// meter are the caller's, the service must be new, and both must outlive the simulator.
+// Start, Step and Finish call the host's side; Run does all three.
 #pragma once
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include "memservice/MemFormatHelper.h"
 #include "sim/session/FrontEnd.h"
@@ -27,9 +29,23 @@ class CMemService;
 
 namespace zisim {
 
+// What a host's side of a session is made of.
+struct HostParts {
+    zimem::CMemService& service;
+    CMarket& market;
+    COpCounts& counts;
+    VUZorodir::IFormatHelper& format;
+    ISpanMeter* meter;
+};
+using HostMaker = std::function<std::unique_ptr<ISessionHost>(const HostParts& parts)>;
+
 class CSimulator {
 public:
-    CSimulator(zimem::CMemService& service, const SimOptions& options);
+    // The library's session: the pool client. A meter hears the timed calls.
+    CSimulator(zimem::CMemService& service, const SimOptions& options, ISpanMeter* meter = nullptr);
+    // The same session with the host's side that `make` makes.
+    CSimulator(zimem::CMemService& service, const SimOptions& options, const HostMaker& make,
+               ISpanMeter* meter = nullptr);
     ~CSimulator();
     CSimulator(const CSimulator&) = delete;
     CSimulator& operator=(const CSimulator&) = delete;
@@ -48,10 +64,12 @@ public:
 
     int Second() const { return m_nSecond; }
     int Seconds() const { return m_nSeconds; }
-    const CPoolClient& Pool() const { return m_pool; }
+    // The pool client; only for the library's session.
+    const CPoolClient& Pool() const { return *m_pPoolClient; }
     const CMarket& Market() const { return m_market; }
     const CFrontEnd& FrontEnd() const { return m_frontEnd; }
     const COpCounts& Counts() const { return m_counts; }
+    const zimem::CMemFormatHelper& Format() const { return m_format; }
 
 private:
     // Starts the clock of the set-up and the memory peaks of this run.
@@ -63,7 +81,8 @@ private:
     zimem::CMemFormatHelper m_format;
     COpCounts m_counts;
     CMarket m_market;
-    CPoolClient m_pool;
+    std::unique_ptr<ISessionHost> m_pHost;
+    CPoolClient* m_pPoolClient; // m_pHost, when it is the pool client
     CFrontEnd m_frontEnd;
     int m_nSecond;
     int m_nSeconds;

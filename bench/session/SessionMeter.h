@@ -1,0 +1,31 @@
+// CSessionMeter: what one side's timed calls in a session cost besides time: the spans of
+// each kind and the heap allocations inside them (through the program's counting operator
+// new). Made to count instructions, it times nothing and has callgrind collect inside the
+// spans of one kind alone (the program runs with collection off at the start).
+//
+// Owns only its counts.
+#pragma once
+
+#include "sim/session/SpanTimer.h"
+
+class CSessionMeter : public zisim::ISpanMeter {
+public:
+    CSessionMeter() = default;
+    // Collects the instructions of `span`'s calls under callgrind, timing none.
+    explicit CSessionMeter(zisim::Span span);
+
+    bool Begin(zisim::Span span) override;
+    void End(zisim::Span span) override;
+
+    long Spans(zisim::Span span) const { return m_aSpans[Index(span)]; }
+    long Allocations(zisim::Span span) const { return m_aAllocations[Index(span)]; }
+
+private:
+    static int Index(zisim::Span span) { return span == zisim::Span::Open ? 0 : 1; }
+
+    bool m_bCounting = false;
+    zisim::Span m_counted = zisim::Span::Open;
+    long m_nAllocationsAtBegin = 0;
+    long m_aSpans[2] = {0, 0};
+    long m_aAllocations[2] = {0, 0};
+};
