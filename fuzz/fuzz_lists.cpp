@@ -29,14 +29,6 @@ void Expect(bool ok, const char* what) {
     }
 }
 
-bool Has(const std::vector<std::string>& tokens, const std::string& token) {
-    for (const std::string& each : tokens) {
-        if (each == token)
-            return true;
-    }
-    return false;
-}
-
 Counts Books(const CStockkeyPoolMgr2& pool) {
     Counts counts;
     for (const PoolEntryView& entry : CPoolInspector(pool).Entries())
@@ -84,20 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Expect(Books(pool) == expected, "use counts after AddQuoteListWithData");
         Expect(pool.UpdateQuoteListWithData(number, second.c_str(), false, true),
                "UpdateQuoteListWithData of a registered list");
-        const std::vector<std::string> oldTokens = Tokens(first);
         const std::vector<std::string> newTokens = Tokens(second);
-        for (const std::string& token : newTokens) {
-            if (!Has(oldTokens, token))
-                Add(expected, token);
-        }
-        for (const std::string& token : oldTokens) {
-            if (!Has(newTokens, token))
-                Del(expected, token);
-        }
-        for (const std::string& token : newTokens) {
-            if (!token.empty() && !expected.count(token))
-                expected[token] = 1;
-        }
+        // A symbol holds one use for each time the list names it.
+        expected.clear();
+        for (const std::string& token : newTokens)
+            Add(expected, token);
         Expect(Books(pool) == expected, "use counts after UpdateQuoteListWithData");
         bool allGiven = true;
         for (const std::string& token : newTokens) {

@@ -16,10 +16,12 @@
 /// destructor and the end of a CDeferScope settle what waits. The readers change nothing.
 ///
 /// What the library sees. A symbol handle is one AddPoolStockKey (with its quote refresh)
-/// and one DelPoolStockKey. The first handle on a tick id of a symbol is one RefTickID on
-/// its stock key, further ones no call, the last one one UnrefTickID; K-line handles do the
-/// same with AddRefKData and RemoveRefKData. While a symbol has series but no symbol handle,
-/// the layer holds one use of its own, so that the entry stays registered and its stock key
+/// and one DelPoolStockKey. The first handle on a tick id of a symbol is one SubscribeTickID
+/// on its stock key (RefTickID telling what it left), further ones no call, the last one one
+/// UnrefTickID; K-line handles do the same with SubscribeKData and RemoveRefKData. A
+/// reference the service takes without giving the series object goes back at once
+/// (UnrefTickID, RemoveRefKData), and the handle is empty. While a symbol has series but no symbol
+/// handle, the layer holds one use of its own, so that the entry stays registered and its stock key
 /// (which holds the series) neither goes to the unused store nor is destroyed: a series
 /// asked for with no symbol handle costs one AddPoolStockKey more, and the last handle
 /// going one DelPoolStockKey more; a use that stops being needed is given back at once.
@@ -120,11 +122,12 @@ public:
     /// made with (none): take the symbol handle first where the flag matters.
     CSymbolHandle Use(const CString& symbol, bool keep = false);
     /// A share of tick series `tickId` of `symbol`: the first share subscribes it
-    /// (RefTickID), further shares call nothing. Empty with the reason when the pool gives
-    /// no use or the stock key refuses the series.
+    /// (SubscribeTickID), further shares call nothing. Empty with the reason when the pool
+    /// gives no use or the stock key refuses the series; a reference taken without its
+    /// series object is given back first (UnrefTickID).
     CTickHandle Subscribe(const CString& symbol, int tickId);
     /// A share of the K-line data of frequency `freq` of `symbol`: the first share
-    /// references it (AddRefKData), further shares call nothing.
+    /// references it (SubscribeKData), further shares call nothing; empty as Subscribe is.
     CKDataHandle ReferenceKData(const CString& symbol, int freq);
 
     // --- Renewal ---

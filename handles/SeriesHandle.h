@@ -2,9 +2,9 @@
 /// CSeriesHandle: one subscriber of a tick series (CTickHandle, CPoolHandles::Subscribe) or
 /// one holder of a K-line frequency (CKDataHandle, CPoolHandles::ReferenceKData) on a
 /// symbol's stock key. The layer counts the handles per symbol and id: the first one
-/// subscribes (RefTickID, AddRefKData), the last one to go gives the series back (UnrefTickID,
-/// RemoveRefKData), and a renewal made through the layer subscribes the series again on the
-/// new stock key. A handle gives its share back once: in its destructor, in Reset, or when a
+/// subscribes (SubscribeTickID, SubscribeKData), the last one to go gives the series back
+/// (UnrefTickID, RemoveRefKData), and a renewal made through the layer subscribes the series again
+/// on the new stock key. A handle gives its share back once: in its destructor, in Reset, or when a
 /// moved-in handle replaces it; moving hands the share over.
 #pragma once
 

@@ -80,6 +80,20 @@ int Surplus(const CTextSet& mine, const CTextSet& other, const CString& token) {
     return surplus > 0 ? surplus : 0;
 }
 
+// The uses to give back for `token` of the old list: its surplus, but never the last use of
+// a symbol that the new list still names. Its entry may hold fewer uses than the list names
+// (a clear let go of them, and the list then gave it one), and it must stay, with its stock
+// key and its series, for as long as the list names it.
+int UsesToGiveBack(const CPoolRegistry& registry, const CTextSet& oldSet, const CTextSet& newSet,
+                   const CString& token) {
+    const int surplus = Surplus(oldSet, newSet, token);
+    if (surplus == 0 || !newSet.Contains(token))
+        return surplus;
+    const CStockKeyProxy* entry = registry.Find(token);
+    const int spare = entry ? entry->m_nUseCount - 1 : 0;
+    return surplus < spare ? surplus : (spare > 0 ? spare : 0);
+}
+
 } // namespace
 
 bool CStockkeyPoolMgr2::AddPoolStockKeys(const CString& list, bool keep) {
@@ -161,8 +175,9 @@ bool CStockkeyPoolMgr2::UpdateQuoteListWithData(DWORD number, const CString& lis
     CString text(list);
     const CTextSet oldSet(oldTokens);
     const CTextSet newSet(newTokens);
+    // Only a symbol the new list no longer names can come to its last use.
     if (WouldLetGoUnderItsCall(books.registry, oldTokens, [&](const CString& token) {
-            return Surplus(oldSet, newSet, token);
+            return newSet.Contains(token) ? 0 : Surplus(oldSet, newSet, token);
         }))
         return false;
     if (ZQUpdateQuote(number, list, proxyFlag ? 1 : 0, kProxyMode) == 0)
@@ -172,7 +187,7 @@ bool CStockkeyPoolMgr2::UpdateQuoteListWithData(DWORD number, const CString& lis
     // memory runs out while the new symbols take theirs.
     auto giveBackLost = [&] {
         for (const CString& token : oldTokens) {
-            for (int n = Surplus(oldSet, newSet, token); n > 0; --n)
+            for (int n = UsesToGiveBack(books.registry, oldSet, newSet, token); n > 0; --n)
                 call.Nested([&] { return DelPoolStockKey(token); });
         }
     };

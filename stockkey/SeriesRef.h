@@ -10,8 +10,8 @@ enum class SeriesRef : int {
     /// Nothing taken: no key, one of the stock key's calls under way, or the service refused
     /// the reference. There is nothing to give back.
     kRefused = 0,
-    /// The reference taken and the series object kept: the series reads and receives
-    /// records until UnrefTickID or RemoveRefKData gives it back.
+    /// The reference taken and the series subscribed (its object kept, now or before): the
+    /// series reads and receives records until UnrefTickID or RemoveRefKData gives it back.
     kSubscribed = 1,
     /// The service took the reference but gave no series object: nothing reads, and the
     /// reference stays taken until UnrefTickID or RemoveRefKData gives it back (which a

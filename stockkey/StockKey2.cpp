@@ -209,6 +209,14 @@ ziDadazAru2::SeriesRef SubscribeOne(VUZorodir::IStockKey* const& key,
     return SeriesRef::kSubscribed;
 }
 
+// What SubscribeTickID and SubscribeKData tell: a reference without its object joins a series
+// the table holds already, which its give-back would end, so it counts as subscribed there.
+template <class Object>
+ziDadazAru2::SeriesRef Told(ziDadazAru2::SeriesRef result, CIdTable<Object>& table, int id) {
+    using ziDadazAru2::SeriesRef;
+    return result == SeriesRef::kReferenceOnly && table.Find(id) ? SeriesRef::kSubscribed : result;
+}
+
 // UnrefTickID and RemoveRefKData: the reference goes back, then the entry of `id`, whose
 // object goes back by its last holder. A refused give-back leaves the entry in place. The
 // service has accepted before anything changes here, so nothing allocates.
@@ -509,7 +517,8 @@ ziDadazAru2::SeriesRef CStockKey2::SubscribeTickID(int tickId) {
     CCallGuard call(m_nCallsUnderWay, this, __func__);
     if (call.Refused())
         return ziDadazAru2::SeriesRef::kRefused;
-    return SubscribeOne<CTickKind>(m_pStockKey, m_keyData.GetTickMap(), tickId);
+    return Told(SubscribeOne<CTickKind>(m_pStockKey, m_keyData.GetTickMap(), tickId),
+                m_keyData.GetTickMap(), tickId);
 }
 
 bool CStockKey2::UnrefTickID(int tickId) {
@@ -666,7 +675,8 @@ ziDadazAru2::SeriesRef CStockKey2::SubscribeKData(int freq) {
     CCallGuard call(m_nCallsUnderWay, this, __func__);
     if (call.Refused())
         return ziDadazAru2::SeriesRef::kRefused;
-    return SubscribeOne<CKDataKind>(m_pStockKey, m_keyData.GetKDataMap(), freq);
+    return Told(SubscribeOne<CKDataKind>(m_pStockKey, m_keyData.GetKDataMap(), freq),
+                m_keyData.GetKDataMap(), freq);
 }
 
 ISymbolInstantKData* CStockKey2::GetKData(int freq) {

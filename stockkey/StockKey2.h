@@ -164,10 +164,13 @@ public:
     /// subscribed. The stock key does not count subscriptions: a second one takes another
     /// AddTickRef and keeps the first object, and the first UnrefTickID ends both.
     bool RefTickID(int tickId);
-    /// RefTickID, telling what it left at the service: kSubscribed where RefTickID gives
-    /// true; kReferenceOnly where the service took the reference but GetTick gave no object
-    /// (RefTickID's false with a reference to give back by UnrefTickID); kRefused where
-    /// nothing was taken.
+    /// RefTickID, telling what it left at the service: kSubscribed where the series is
+    /// subscribed after the call; kReferenceOnly where the service took the reference but
+    /// GetTick gave no object and the series is not subscribed (RefTickID's false with a
+    /// reference to give back by UnrefTickID); kRefused where nothing was taken. Where the
+    /// series was subscribed already and the service gave no second object, the reference
+    /// joins it: kSubscribed, though RefTickID gives false, and the first UnrefTickID ends both
+    /// as for any second subscription.
     ziDadazAru2::SeriesRef SubscribeTickID(int tickId);
     /// Drops one service subscription (IStockKey::RemoveTickRef) and ends the tick id's
     /// entry. True when the service accepted, also for a tick id never subscribed; false
@@ -228,8 +231,8 @@ public:
     /// keeps the first object.
     bool AddRefKData(int freq);
     /// AddRefKData, telling what it left at the service, as SubscribeTickID does: a
-    /// kReferenceOnly reference (GetKData gave no object) goes back by RemoveRefKData, which
-    /// then gives false, there being no entry.
+    /// kReferenceOnly reference (GetKData gave no object, the frequency not referenced) goes
+    /// back by RemoveRefKData, which then gives false, there being no entry.
     ziDadazAru2::SeriesRef SubscribeKData(int freq);
     /// Drops one service reference (IStockKey::RemoveKDataRef) and ends the frequency's
     /// entry. True only when the service accepted and the frequency was referenced: unlike

@@ -243,6 +243,23 @@ TEST_F(HandlesTest, AnEmptyHandleAnswersAsEmpty) {
 
 // --- Empty handles say why ---
 
+// The host's own subscription beside the layer: a reference of the layer's that came without
+// its object joins it rather than ending it.
+TEST_F(HandlesTest, AReferenceWithoutItsObjectJoinsTheKeysOtherSubscription) {
+    zihandles::CSymbolHandle use = handles().Use("A", false);
+    ASSERT_TRUE(use);
+    CStockKey2* key = Key("A");
+    ASSERT_TRUE(key->RefTickID(1)); // the host's own, on the same key
+    service.Refuse(Op::GetTick);
+    zihandles::CTickHandle ticks = handles().Subscribe("A", 1);
+    EXPECT_TRUE(ticks);
+    EXPECT_EQ(service.OutstandingNamed("tick A/1"), 1);
+    EXPECT_EQ(service.Symbol("A").mapTickRefs[1], 2);
+    ticks.Reset();
+    EXPECT_TRUE(key->UnrefTickID(1));
+    EXPECT_EQ(service.Symbol("A").mapTickRefs[1], 0);
+}
+
 TEST_F(HandlesTest, AHandleThatCannotBeTakenIsEmptyWithItsReason) {
     CStockkeyPoolMgr2 unbound(0); // no service
     zihandles::CPoolHandles withoutService(unbound);

@@ -270,6 +270,27 @@ TEST_F(QuoteListTest, UpdateAddsNewTokensAndReleasesLostOnes) {
     }
 }
 
+// A clear lets go of a list's uses; the list then gives a symbol it still names one use. A
+// later change that names it less often keeps that use: the stock key and its series stay
+// for as long as the list names the symbol.
+TEST_F(QuoteListTest, AChangeKeepsTheStockKeyOfASymbolTheListStillNames) {
+    CStockkeyPoolMgr2 pool;
+    ASSERT_TRUE(pool.Init(&service));
+    const unsigned long number = pool.AddQuoteListWithData("E,E,A", true, false);
+    pool.ClearPoolStockKey();
+    ASSERT_TRUE(pool.UpdateQuoteListWithData(number, "E,E,B", true, false));
+    ASSERT_EQ(CountsOf(pool), (Counts{{"B", 1}, {"E", 1}}));
+    CStockKey2* key = pool.GetPoolStockKey("E");
+    ASSERT_TRUE(key->RefTickID(1));
+    EXPECT_TRUE(pool.UpdateQuoteListWithData(number, "E,B", true, false));
+    EXPECT_EQ(pool.GetPoolStockKey("E"), key);
+    EXPECT_EQ(service.OutstandingNamed("tick E/1"), 1);
+    EXPECT_EQ(CountsOf(pool), (Counts{{"B", 1}, {"E", 1}}));
+    EXPECT_TRUE(key->UnrefTickID(1));
+    EXPECT_TRUE(pool.RemoveQuoteListWithData(number));
+    EXPECT_THAT(CountsOf(pool), IsEmpty());
+}
+
 TEST_F(QuoteListTest, UpdateAddsInNewOrderThenReleasesInOldOrderThenChecks) {
     CStockkeyPoolMgr2 pool;
     ASSERT_TRUE(pool.Init(&service));

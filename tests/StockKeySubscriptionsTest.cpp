@@ -265,6 +265,24 @@ TEST_P(StockKeySubscriptionsTest, TheTellingFormSaysWhatTheSubscriptionLeft) {
     }
 }
 
+// A reference that comes without its object joins a series subscribed already: giving it
+// back alone would end that series, so it is told as subscribed (the plain form says false).
+TEST_P(StockKeySubscriptionsTest, AReferenceWithoutItsObjectJoinsASubscribedSeries) {
+    using ziDadazAru2::SeriesRef;
+    CStockKey2 key;
+    ASSERT_TRUE(key.Create(&service, "S1", false));
+    ASSERT_TRUE(Subscribe(key, 5));
+    service.Refuse(GetParam().takeOps[1]);
+    EXPECT_EQ(Tell(key, 5), SeriesRef::kSubscribed);
+    service.Refuse(GetParam().takeOps[1]);
+    EXPECT_FALSE(Subscribe(key, 5));
+    EXPECT_EQ(Refs(5), 3);
+    EXPECT_TRUE(Held(key, 5));
+    for (int i = 0; i < 3; ++i)
+        Unsubscribe(key, 5);
+    EXPECT_EQ(Refs(5), 0);
+}
+
 TEST_P(StockKeySubscriptionsTest, UnsubscribeAnswersWhatTheServiceSaid) {
     struct Case {
         const char* name;

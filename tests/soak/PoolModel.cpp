@@ -608,6 +608,20 @@ std::uint32_t CPoolModel::AddQuoteListWithData(int slot, const std::string& list
     return number;
 }
 
+// The surplus of oldTokens[at], but never the last use of a symbol the new list still names.
+int CPoolModel::UsesToGiveBack(const ManagerModel& manager,
+                               const std::vector<std::string>& oldTokens,
+                               const std::vector<std::string>& newTokens, std::size_t at) const {
+    const int surplus = Surplus(oldTokens, newTokens, at);
+    if (surplus == 0 ||
+        std::find(newTokens.begin(), newTokens.end(), oldTokens[at]) == newTokens.end())
+        return surplus;
+    auto found = manager.mapRegistry.find(oldTokens[at]);
+    const int spare =
+        found == manager.mapRegistry.end() ? 0 : m_mapEntries.at(found->second).nUseCount - 1;
+    return std::max(0, std::min(surplus, spare));
+}
+
 bool CPoolModel::UpdateQuoteListWithData(int slot, std::uint32_t number, const std::string& list,
                                          bool proxyRefuses) {
     ManagerModel& manager = Mutable(slot);
@@ -630,7 +644,7 @@ bool CPoolModel::UpdateQuoteListWithData(int slot, std::uint32_t number, const s
     // use, and the lost ones have theirs back all the same.
     auto giveBackLost = [&] {
         for (std::size_t at = 0; at < oldTokens.size(); ++at) {
-            for (int n = Surplus(oldTokens, newTokens, at); n > 0; --n)
+            for (int n = UsesToGiveBack(manager, oldTokens, newTokens, at); n > 0; --n)
                 DelPoolStockKey(slot, oldTokens[at]);
         }
     };

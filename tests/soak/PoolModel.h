@@ -215,6 +215,8 @@ public:
     static std::string TrimRight(std::string text);
 
 private:
+    int UsesToGiveBack(const ManagerModel& manager, const std::vector<std::string>& oldTokens,
+                       const std::vector<std::string>& newTokens, std::size_t at) const;
     enum class Refusal { kNo, kYes, kMaybe };
     struct Script {
         int nTimes = 0;
