@@ -66,8 +66,11 @@ struct MemSymbol {
     VUZorodir::StockAttr attr = {}; ///< what GetAttr gives
     bool bHasAttr = true;           ///< false: GetAttr gives null
     /// True: each key hands out a record of its own, a copy of `attr` made at its first
-    /// GetAttr and freed at its last Release, as a service may; a read after that is a
-    /// use of freed memory, for the sanitizers to see.
+    /// GetAttr and given up at its last Release, as a service may free it. It is scribbled
+    /// over then (every byte 0xdb: decimal places and fields 110 to 112 negative, texts
+    /// without a zero), so that a read after that gives wrong values in any build, and freed
+    /// with the key when it leaves the quarantine (at once with SetQuarantine(0), for the
+    /// sanitizers to see the read).
     bool bAttrPerKey = false;
     MemQuoteFields mapQuoteFields;            ///< what the quote's GetField gives, by field id
     long nQuoteUpdates = 0;                   ///< the quote's accepted Update calls so far

@@ -656,6 +656,44 @@ TEST_F(StockKeyCallBackTest, PoolChangesThatWouldLetGoOfAStockKeyUnderItsCallAre
     }
 }
 
+// The same holds for a stock key that waits in a manager's unused store while a copy of the
+// manager still registers it (at no use): a clear or an assignment of the manager from
+// inside the stock key's call is refused, and takes effect once the call is over.
+TEST_F(StockKeyCallBackTest, ClearAndAssignmentWaitForAStoredStockKeysCall) {
+    struct Change {
+        const char* name;
+        std::function<void(CStockkeyPoolMgr2&)> call;
+    };
+    const Change changes[] = {
+        {"ClearPoolStockKey", [](CStockkeyPoolMgr2& p) { p.ClearPoolStockKey(); }},
+        {"assignment",
+         [](CStockkeyPoolMgr2& p) {
+             const CStockkeyPoolMgr2 empty(4);
+             p = empty;
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        CStockkeyPoolMgr2 pool(4);
+        ASSERT_TRUE(pool.Init(&service));
+        ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
+        CStockkeyPoolMgr2 copy(pool);           // shares the entry and the store
+        ASSERT_TRUE(pool.DelPoolStockKey("A")); // the last use: stored, still the copy's
+        CStockKey2* key = copy.GetPoolStockKey("A");
+        ASSERT_EQ(pool.GetPoolStockKey("A"), nullptr);
+        ASSERT_THAT(CPoolInspector(pool).Unused(), ElementsAre(key));
+        service.CallBack(
+            Op::Update, [&] { change.call(pool); }, 1, "A");
+        EXPECT_TRUE(key->OnSymbolQuoteNotify());
+        service.ClearCallBacks();
+        EXPECT_THAT(CPoolInspector(pool).Unused(), ElementsAre(key));
+        EXPECT_TRUE(CPoolInspector(pool).SharesStoreWith(copy));
+        change.call(pool); // the call is over
+        EXPECT_THAT(CPoolInspector(pool).Unused(), ::testing::IsEmpty());
+        EXPECT_EQ(copy.GetPoolStockKey("A"), key);
+    }
+}
+
 // A stock key that goes away gives back every reference once, even when the first release
 // calls back to unsubscribe what the walk has yet to reach.
 TEST_F(StockKeyCallBackTest, ChangesFromInsideTheDestructorsReleasesAreRefused) {
@@ -722,6 +760,28 @@ TEST_F(StockKeyCallBackTest, ACopyMayLetGoFromInsideTheOthersWalk) {
         ASSERT_TRUE(key.UnrefTickID(2));
     }
     EXPECT_EQ(service.Symbol("A").mapKDataRefs[5], 0);
+}
+
+// A copy is a stock key of its own from its first moment: one made inside its source's call
+// has no call under way, and takes subscriptions of its own there and after.
+TEST_F(StockKeyCallBackTest, ACopyMadeInsideItsSourcesCallHasNoCallUnderWay) {
+    CStockKey2 key;
+    Subscribe(key);
+    std::unique_ptr<CStockKey2> copy;
+    bool tookInside = false;
+    service.CallBack(Op::OnSunrise, [&] {
+        copy.reset(new CStockKey2(key));
+        tookInside = copy->RefTickID(3);
+    });
+    EXPECT_TRUE(key.OnSymbolSunriseNotify());
+    service.ClearCallBacks();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(tookInside);
+    EXPECT_TRUE(copy->RefTickID(4));
+    EXPECT_EQ(service.Symbol("A").mapTickRefs[4], 1);
+    EXPECT_TRUE(copy->UnrefTickID(3));
+    EXPECT_TRUE(copy->UnrefTickID(4));
+    EXPECT_EQ(key.GetTickSize(3), 0); // the source never had them
 }
 
 // --- The attribute record across a call that calls back ---

@@ -24,6 +24,27 @@ protected:
         service.ClearRefusals();
         HandlesTest::TearDown();
     }
+
+    // Gives `handle` (on A) back, with a callback under the give-back's service call `op`
+    // that looks at the handle and lets it go again, as a window's code called from there may.
+    template <class Handle> void GiveBackLookingInside(Handle& handle, Op op) {
+        ASSERT_TRUE(handle);
+        int looked = 0;
+        service.CallBack(
+            op,
+            [&] {
+                ++looked;
+                EXPECT_FALSE(handle);
+                EXPECT_EQ(handle.Why(), Reason::kGivenBack);
+                EXPECT_TRUE(handle.Symbol().IsEmpty());
+                EXPECT_EQ(handle.StockKey(), nullptr);
+                handle.Reset(); // nothing left to give back
+            },
+            1, "A");
+        handle.Reset();
+        service.ClearCallBacks();
+        EXPECT_EQ(looked, 1);
+    }
 };
 
 // The host passes a tick to the stock key itself, and the window closes from inside the
@@ -185,6 +206,29 @@ TEST_F(HandlesCallBackTest, GiveBacksWaitForTheLastScope) {
         EXPECT_EQ(handles().Holders("A"), 0);
     }
     EXPECT_EQ(Key("A"), nullptr);
+}
+
+// A handle is empty before its give-back, which may call back into the host: what the host
+// calls from there finds it given back, and letting it go again gives nothing back twice.
+TEST_F(HandlesCallBackTest, AHandleIsEmptyBeforeItsGiveBackCallsBack) {
+    {
+        SCOPED_TRACE("a use, whose last one ends the stock key");
+        CSymbolHandle use = handles().Use("A");
+        GiveBackLookingInside(use, Op::Release);
+    }
+    {
+        SCOPED_TRACE("a tick series");
+        CTickHandle ticks = handles().Subscribe("A", 1);
+        GiveBackLookingInside(ticks, Op::RemoveTickRef);
+    }
+    {
+        SCOPED_TRACE("K-line data");
+        zihandles::CKDataHandle bars = handles().ReferenceKData("A", 5);
+        GiveBackLookingInside(bars, Op::RemoveKDataRef);
+    }
+    EXPECT_EQ(Key("A"), nullptr);
+    EXPECT_EQ(handles().Symbols(), 0u) << handles().Describe();
+    EXPECT_EQ(service.Outstanding(), 0) << service.Report();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // What the in-memory service's ledger says beyond its objects: the series that live keys
-// still subscribe, and the refusals and callbacks of a test, in Report().
+// still subscribe, and the refusals and callbacks of a test, in Report(); and what a key
+// leaves of its own attribute record once it is released.
+#include <cstring>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -79,6 +81,25 @@ TEST_F(MemServiceLedgerTest, AKeyFreedByItsLastReleaseIsNotTouchedAfter) {
     ASSERT_NE(key.GetAttr(), nullptr);
     key.Release();
     EXPECT_EQ(service.Outstanding(), 0);
+}
+
+// With the quarantine, a key's own record is scribbled over at the key's last release and
+// kept with it: a read after the release gives none of the values the record had, whatever
+// the build.
+TEST_F(MemServiceLedgerTest, AKeysOwnRecordIsScribbledOverAtItsLastRelease) {
+    service.Symbol("A").bAttrPerKey = true;
+    service.Symbol("A").attr.nAttr110 = 6;
+    VUZorodir::IStockKey* key = service.GetStockKey("A");
+    const VUZorodir::StockAttr* attr = key->GetAttr(0);
+    ASSERT_NE(attr, nullptr);
+    ASSERT_EQ(attr->nDecimal, 2);
+    key->Release();
+    EXPECT_EQ(service.Outstanding(), 0);
+    EXPECT_LT(attr->nDecimal, 0);
+    EXPECT_LT(attr->nAttr110, 0);
+    EXPECT_LT(attr->nAttr112, 0);
+    EXPECT_EQ(std::memchr(attr->szSymbolID, '\0', sizeof attr->szSymbolID), nullptr);
+    EXPECT_TRUE(service.Faults().empty()) << service.Report(); // reading is no call
 }
 
 TEST_F(MemServiceLedgerTest, ReportCountsRefusalsAndCallbacksByCall) {

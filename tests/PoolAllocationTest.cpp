@@ -2,7 +2,9 @@
 // result, exactly as the platform's memory exception does, and nothing is registered; giving
 // uses back never fails; every other failed allocation passes through to the caller. The
 // allocations are made to fail with the test binary's operator new. The allocation sweep
-// (AllocationSweepTest) fails every allocation of every call; these pin the named cases.
+// (AllocationSweepTest) fails every allocation of every call; these pin the named cases. The
+// registry's room is counted too: it grows by doubling and stays within about twice the
+// entries.
 #include <new>
 #include <string>
 #include <vector>
@@ -193,16 +195,21 @@ TEST_F(PoolAllocationTest, FailedQuoteOfAStoredStockKeyPutsItBack) {
     ASSERT_TRUE(pool.DelPoolStockKey("B")); // newer than A's
     const std::vector<CStockKey2*> stored = CPoolInspector(pool).Unused();
     ASSERT_EQ(stored.size(), 2u);
+    // Armed once the quote is asked for: the next allocation is the service's quote object.
+    service.CallBack(
+        zimem::Op::RequestQuote, [] { testalloc::FailAfter(0); }, 1, "A");
+    const long quotes = service.Calls(zimem::Op::GetQuote);
     bool threw = false;
-    // The entry and its node are those B left; the first allocation is the service's quote.
-    ASSERT_TRUE(WithFailingAllocation(0, [&] {
-        try {
-            pool.AddPoolStockKey("A", false, false);
-        } catch (const std::bad_alloc&) {
-            threw = true;
-        }
-    }));
+    try {
+        pool.AddPoolStockKey("A", false, false);
+    } catch (const std::bad_alloc&) {
+        threw = true;
+    }
+    EXPECT_FALSE(testalloc::Armed());
+    testalloc::Disarm();
+    service.ClearCallBacks();
     EXPECT_TRUE(threw);
+    EXPECT_EQ(service.Calls(zimem::Op::GetQuote), quotes + 1);
     EXPECT_EQ(CPoolInspector(pool).Unused(), stored);
     EXPECT_THAT(CPoolInspector(pool).Symbols(), IsEmpty());
 }
@@ -247,6 +254,64 @@ TEST_F(PoolAllocationTest, FailedSplittingPassesThroughBeforeAnyChange) {
     }));
     EXPECT_TRUE(threw);
     EXPECT_THAT(CPoolInspector(pool).Symbols(), IsEmpty());
+}
+
+// --- The registry's room ---
+
+// The registry's room grows by doubling: a new entry costs its own allocation and, amortised,
+// O(1) more. A second manager sharing the store takes every stock key back from it, so that
+// the service allocates nothing and the entry and the registry's room are all there is.
+TEST_F(PoolAllocationTest, TheRegistrysRoomGrowsByDoubling) {
+    const int count = 1024;
+    service.PopulateMarket(count, 7);
+    CStockkeyPoolMgr2 pool(-1);
+    ASSERT_TRUE(pool.Init(&service));
+    std::vector<std::string> symbols;
+    for (const auto& symbol : service.Symbols())
+        symbols.push_back(symbol.first);
+    for (const std::string& symbol : symbols)
+        ASSERT_TRUE(pool.AddPoolStockKey(symbol.c_str(), false, false));
+    for (auto symbol = symbols.rbegin(); symbol != symbols.rend(); ++symbol)
+        ASSERT_TRUE(pool.DelPoolStockKey(symbol->c_str()));
+    CStockkeyPoolMgr2 sharing(pool); // the store, with an empty registry of its own
+    ASSERT_TRUE(sharing.Init(&service));
+    const long binds = Binds();
+    const long before = testalloc::Count();
+    for (const std::string& symbol : symbols)
+        ASSERT_TRUE(sharing.AddPoolStockKey(symbol.c_str(), false, false));
+    const long registry = testalloc::Count() - before - static_cast<long>(symbols.size());
+    EXPECT_EQ(Binds(), binds);
+    // Each of the order, its room to sort and the index's two tables grows at most once
+    // per doubling of the entries.
+    int doublings = 0;
+    for (std::size_t entries = 1; entries < symbols.size(); entries *= 2)
+        ++doublings;
+    EXPECT_GT(registry, 0);
+    EXPECT_LE(registry, 4 * (doublings + 1));
+}
+
+// Outside walks, gaps never outnumber the entries: a registry whose entries come and go
+// without a walk keeps its order within about twice their number, so that, once it has
+// grown to that, a use given back and taken again costs the entry alone.
+TEST_F(PoolAllocationTest, GapsNeverOutnumberTheEntries) {
+    CStockkeyPoolMgr2 pool(4);
+    ASSERT_TRUE(pool.Init(&service));
+    const char* const symbols[] = {"A", "B", "C", "D"};
+    for (const char* symbol : symbols)
+        ASSERT_TRUE(pool.AddPoolStockKey(symbol, false, false));
+    // The oldest leaves (a gap, not the newest) and comes back as the newest, again and again.
+    const auto cycle = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            const char* symbol = symbols[i % 4];
+            ASSERT_TRUE(pool.DelPoolStockKey(symbol));
+            ASSERT_TRUE(pool.AddPoolStockKey(symbol, false, false));
+        }
+    };
+    cycle(64);
+    const long before = testalloc::Count();
+    cycle(1000);
+    EXPECT_EQ(testalloc::Count() - before, 1000) << "beyond one entry a cycle";
+    EXPECT_TRUE(CPoolInspector(pool).IndexAgrees());
 }
 
 } // namespace

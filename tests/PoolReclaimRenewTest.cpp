@@ -148,6 +148,23 @@ TEST_F(PoolReclaimRenewTest, RenewsInPlace) {
     EXPECT_THAT(CPoolInspector(pool).Symbols(), ElementsAre("A", "B"));
 }
 
+// The entry holds the new stock key before it lets go of the former one: what the former's
+// releases call back finds the entry renewed, never empty.
+TEST_F(PoolReclaimRenewTest, TheFormerStockKeyGoesOnceTheEntryHoldsTheNewOne) {
+    CStockkeyPoolMgr2 pool;
+    ASSERT_TRUE(pool.Init(&service));
+    ASSERT_TRUE(pool.AddPoolStockKey("A", false, false));
+    CStockKey2* former = pool.GetPoolStockKey("A");
+    std::vector<CStockKey2*> seen; // the entry's stock key at each of the former's releases
+    service.CallBack(
+        zimem::Op::Release, [&] { seen.push_back(pool.GetPoolStockKey("A")); }, -1, "A");
+    ASSERT_TRUE(pool.RenewPoolStockKey("A"));
+    service.ClearCallBacks();
+    CStockKey2* renewed = pool.GetPoolStockKey("A");
+    ASSERT_NE(renewed, former);
+    EXPECT_THAT(seen, ElementsAre(renewed, renewed)); // its quote, then its key
+}
+
 TEST_F(PoolReclaimRenewTest, RenewsKeptEntryWithoutUses) {
     CStockkeyPoolMgr2 pool;
     ASSERT_TRUE(pool.Init(&service));

@@ -2,10 +2,13 @@
 // the sorted ones, and one that leaves leaves a gap until the next walk sorts them in. None
 // of it may show: every walk in symbol order sees every entry in that order, however many
 // came since the last; entries leave from either part, and during a walk; a symbol that
-// comes after one left starts as a new entry; and an entry that a copied manager still holds
-// stays the copy's.
+// comes after one left starts as a new entry; an entry that a copied manager still holds
+// stays the copy's; a walk inside a walk reads ahead of no gap; and the registry lets go of
+// its entries last symbol first, however unsorted it was.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -220,6 +223,94 @@ TEST_F(PoolWalkOrderTest, AWalkInsideAWalkThatErasesSeesTheEntriesLeft) {
     EXPECT_THAT(seen, ElementsAre("BCDEFGHI", "BDEFGHI", "BDFGHI", "BDFHI", "BDFH"));
     EXPECT_THAT(CPoolInspector(pool).Symbols(), ElementsAre("B", "D", "F", "H"));
     EXPECT_TRUE(CPoolInspector(pool).IndexAgrees());
+}
+
+// The same with more entries than an outer walk reads ahead of: the gaps that the outer walk
+// leaves behind it lie ahead of an inner walk, which must take the order as it is and ask for
+// no entry ahead of it.
+TEST_F(PoolWalkOrderTest, AWalkInsideAWalkReadsAheadOfNoGap) {
+    const std::vector<std::string> ids = AddMarket(40);
+    CStockkeyPoolMgr2 pool(0);
+    ASSERT_TRUE(pool.Init(&service));
+    std::vector<std::string> left; // the entries reclaiming leaves, in symbol order
+    for (const std::string& id : ids) {
+        const bool reclaimed = id.back() % 2 == 0;
+        ASSERT_TRUE(pool.AddPoolStockKey(id.c_str(), reclaimed, false));
+        if (reclaimed) {
+            ASSERT_TRUE(pool.DelPoolStockKey(id.c_str()));
+        } else {
+            left.push_back(id);
+        }
+    }
+    std::sort(left.begin(), left.end());
+    std::vector<std::size_t> seen; // the entries an inner walk met, at each release
+    service.CallBack(
+        Op::Release,
+        [&] {
+            std::size_t entries = 0;
+            pool.Search("none"); // a whole walk
+            for (const std::string& id : ids)
+                entries += pool.GetPoolStockKey(id.c_str()) != nullptr;
+            seen.push_back(entries);
+        },
+        -1);
+    pool.ReclaimPoolStockKey();
+    service.ClearCallBacks();
+    // A quote and a key each, released once their entry has left.
+    ASSERT_EQ(seen.size(), 2 * (ids.size() - left.size()));
+    EXPECT_EQ(seen.front(), ids.size() - 1);
+    EXPECT_EQ(seen.back(), left.size());
+    EXPECT_THAT(CPoolInspector(pool).Symbols(), ElementsAreArray(left));
+    EXPECT_TRUE(CPoolInspector(pool).IndexAgrees());
+}
+
+// Whatever lets go of the whole registry (the manager's destruction, ClearPoolStockKey, an
+// assignment over it) releases its stock keys last symbol first, entries added since the
+// last walk and entries after a gap included.
+TEST_F(PoolWalkOrderTest, TheRegistryLetsGoLastSymbolFirst) {
+    struct Case {
+        const char* name;
+        std::function<void(std::unique_ptr<CStockkeyPoolMgr2>&)> letGo;
+    };
+    const Case cases[] = {
+        {"destruction", [](std::unique_ptr<CStockkeyPoolMgr2>& pool) { pool.reset(); }},
+        {"ClearPoolStockKey",
+         [](std::unique_ptr<CStockkeyPoolMgr2>& pool) { pool->ClearPoolStockKey(); }},
+        {"assignment",
+         [](std::unique_ptr<CStockkeyPoolMgr2>& pool) {
+             const CStockkeyPoolMgr2 empty;
+             *pool = empty;
+         }},
+    };
+    const std::vector<std::string> ids = AddMarket(12);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pool = std::make_unique<CStockkeyPoolMgr2>(0);
+        ASSERT_TRUE(pool->Init(&service));
+        std::vector<std::string> registered;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            ASSERT_TRUE(pool->AddPoolStockKey(ids[i].c_str(), false, false));
+            if (i == ids.size() / 2)
+                pool->Search("none"); // half of them sorted in
+        }
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (i % 3 == 1) { // gaps in either part
+                ASSERT_TRUE(pool->DelPoolStockKey(ids[i].c_str()));
+            } else {
+                registered.push_back(ids[i]);
+            }
+        }
+        std::sort(registered.rbegin(), registered.rend());
+        StartLog();
+        c.letGo(pool);
+        std::vector<std::string> released;
+        for (const std::string& line : TakeLog()) {
+            if (line.rfind("key ", 0) == 0)
+                released.push_back(line.substr(4, 4));
+        }
+        EXPECT_THAT(released, ElementsAreArray(registered));
+        EXPECT_EQ(service.Outstanding(), 0) << service.Report();
+    }
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // Running out of memory in a stock key: the exception reaches the caller, and every service
 // reference is still given back exactly once. Each case fails the first allocation of the
-// operation, then the second, and so on, until the operation runs through.
+// operation, then the second, and so on, until the operation runs through. And what a stock
+// key keeps so as not to allocate: the block of a subscription table it emptied.
+#include <functional>
 #include <new>
+#include <string>
 
 #include "stockkey/StockKey2.h"
 #include "tests/AllocationHooks.h"
@@ -146,6 +149,56 @@ TEST_F(StockKeyAllocationTest, UnsubscribingACopyThatRunsOutOfMemoryGivesBackOnc
 TEST_F(StockKeyAllocationTest, SubscriptionThatRunsOutOfMemoryGivesTheObjectBack) {
     EXPECT_GE(EveryAllocationFailing([](CStockKey2& key) { key.RefTickID(7); }), 1);
     EXPECT_GE(EveryAllocationFailing([](CStockKey2& key) { key.AddRefKData(9); }), 1);
+}
+
+// A release walk gives the emptied table's block back to the stock key: subscribing again
+// after Release() or a rebinding asks for no memory before the service's reference, where
+// the first subscription of a new stock key makes the table's room first.
+TEST_F(StockKeyAllocationTest, SubscribingAgainAfterAReleaseReusesTheTablesBlock) {
+    struct Kind {
+        const char* name;
+        zimem::Op serviceCall;
+        std::function<bool(CStockKey2&)> subscribe;
+    };
+    const Kind kinds[] = {
+        {"ticks", zimem::Op::AddTickRef, [](CStockKey2& key) { return key.RefTickID(1); }},
+        {"K-line data", zimem::Op::AddKDataRef, [](CStockKey2& key) { return key.AddRefKData(5); }},
+    };
+    struct Case {
+        const char* name;
+        bool subscribedBefore;
+        std::function<void(CStockKey2&)> letGo;
+        bool allocatesFirst;
+    };
+    const Case cases[] = {
+        {"a new stock key", false, [](CStockKey2&) {}, true},
+        {"Release()", true, [](CStockKey2& key) { key.Release(); }, false},
+        {"a rebinding", true,
+         [this](CStockKey2& key) { ASSERT_TRUE(key.Create(&service, "S1", false)); }, false},
+    };
+    for (const Kind& kind : kinds) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind.name) + " after " + c.name);
+            CStockKey2 key;
+            if (c.subscribedBefore)
+                Subscribe(key);
+            c.letGo(key);
+            ASSERT_TRUE(key.Create(&service, "S1", false));
+            // The next allocation fails, unless the service's call comes first.
+            service.CallBack(kind.serviceCall, [] { testalloc::Disarm(); });
+            testalloc::FailAfter(0);
+            bool allocated = false;
+            try {
+                EXPECT_TRUE(kind.subscribe(key));
+            } catch (const std::bad_alloc&) {
+                allocated = true;
+            }
+            testalloc::Disarm();
+            service.ClearCallBacks();
+            EXPECT_EQ(allocated, c.allocatesFirst) << "an allocation before the service's call";
+        }
+    }
+    EXPECT_EQ(service.Outstanding(), 0) << service.Report();
 }
 
 } // namespace

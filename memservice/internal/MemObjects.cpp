@@ -10,9 +10,10 @@ CMemStockKey::CMemStockKey(CMemService& service, MemSymbol& symbol)
     : CMemObject(service, symbol, "key") {}
 
 void CMemStockKey::Release() {
-    // The record goes with the last reference, before that: the release may free the key.
-    if (References() == 1)
-        m_pOwnAttr.reset();
+    // Scribbled before the last reference goes (the release may free the key, and the record
+    // with it): a read of it after that reads garbage in every build, not the values it had.
+    if (References() == 1 && m_pOwnAttr)
+        std::memset(m_pOwnAttr.get(), kFreedByte, sizeof *m_pOwnAttr);
     DropReference();
 }
 

@@ -43,6 +43,7 @@ private:
     std::map<int, long> m_mapTickRefs;
     std::map<int, long> m_mapKDataRefs;
     std::unique_ptr<VUZorodir::StockAttr> m_pOwnAttr; // see MemSymbol::bAttrPerKey
+    static constexpr unsigned char kFreedByte = 0xdb; // what a released record holds
 };
 
 class CMemQuote : public VUZorodir::ISymbolQuote, public CMemObject {
