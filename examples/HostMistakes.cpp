@@ -50,4 +50,13 @@ TEST_F(MistakeTest, CloseRefusedInsideACallback) {
 }
 // [end]
 
+// [example: let-go]
+TEST_F(MistakeTest, SeriesLetGoWithItsStockKey) {
+    ASSERT_TRUE(board.Open("2330"));
+    ASSERT_TRUE(pool.GetPoolStockKey("2330")->AddRefKData(5)); // a chart, never ended
+    board.Close("2330");      // the stock key waits in the unused store with K-line data 5
+    pool.ClearPoolStockKey(); // and goes before TearDown looks
+}
+// [end]
+
 } // namespace

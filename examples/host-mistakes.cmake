@@ -9,7 +9,8 @@ function(zi_add_host_mistake_tests program)
     "WindowNeverCloses|registered: 2330 in a watched pool, with 1 use(s) not given back|held: key 2330 x1|held: quote 2330 x1"
     "SubscribedTwiceGivenBackOnce|tick series 2330/1: 1 RefTickID without its UnrefTickID"
     "ServiceDestroyedBeforeTheManager|destroyed during this test while references were outstanding|held: key 2454 x1|in-memory service(s) were destroyed in this run"
-    "CloseRefusedInsideACallback|registered: 2317 in a watched pool, with 1 use(s) not given back|held: key 2317 x1|callbacks run inside: GetStockKey x1")
+    "CloseRefusedInsideACallback|registered: 2317 in a watched pool, with 1 use(s) not given back|held: key 2317 x1|callbacks run inside: GetStockKey x1"
+    "SeriesLetGoWithItsStockKey|MistakeTest.SeriesLetGoWithItsStockKey: after the windows closed, a stock key was let go while it still held a subscription: K-line data 2330 at frequency 5: 1 AddRefKData without its RemoveRefKData")
   foreach(case IN LISTS cases)
     string(FIND "${case}" "|" bar)
     string(SUBSTRING "${case}" 0 ${bar} name)

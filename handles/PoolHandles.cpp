@@ -370,6 +370,17 @@ int CPoolHandles::Uses(const CString& symbol) const {
     return record ? record->Uses() : 0;
 }
 
+std::size_t CPoolHandles::Lost() const {
+    std::size_t lost = 0;
+    for (const auto& entry : m_mapRecords) {
+        const CSymbolRecord& record = entry.second;
+        const bool current = m_pool.GetPoolStockKey(entry.first) == record.m_pKey;
+        for (const SeriesBooks& series : record.Series())
+            lost += series.nHandles && !(series.bSubscribed && current) ? 1 : 0;
+    }
+    return lost;
+}
+
 std::string CPoolHandles::Describe() const {
     std::ostringstream out;
     for (const auto& entry : m_mapRecords) {

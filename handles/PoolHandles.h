@@ -159,6 +159,9 @@ public:
     int Uses(const CString& symbol) const;
     /// Symbols with give-backs waiting.
     std::size_t Waiting() const noexcept { return m_nWaiting; }
+    /// Series with handles not subscribed on their symbol's current stock key, which
+    /// Describe() calls "lost": renewed around the layer, or refused; Resync takes them again.
+    std::size_t Lost() const;
     /// Symbols in the books.
     std::size_t Symbols() const noexcept { return m_mapRecords.size(); }
     /// The books, one line per symbol in symbol order, for a failure message:

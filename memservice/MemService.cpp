@@ -9,6 +9,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "memservice/internal/LetGoBooks.h"
 #include "memservice/internal/MemObject.h"
 #include "memservice/internal/MemObjects.h"
 
@@ -72,7 +73,7 @@ CMemService::CMemService()
     : m_nQuarantine(kDefaultQuarantine), m_nOutstanding(0), m_nPeakOutstanding(0),
       m_nAcquisitions(0), m_aCalls(), m_bLog(false), m_bAnyRefusal(false), m_dRandomRefusal(0.0),
       m_bAnyCallBack(false), m_nCallBacksRun(0), m_aCallBacksRun(), m_aRefused(),
-      m_nUntakenGivenBack(0), m_szLastUntaken() {}
+      m_nUntakenGivenBack(0), m_szLastUntaken(), m_pLetGo(new CLetGoBooks()) {}
 
 CMemService::~CMemService() {
     if (m_nOutstanding > 0)
@@ -131,12 +132,15 @@ VUZorodir::IStockKey* CMemService::GetStockKey(const char* symbolId) {
     std::string text = symbolId ? symbolId : "";
     if (m_bLog)
         m_vecLog.push_back("service: GetStockKey(" + text + ")");
+    m_pLetGo->Called(Op::GetStockKey);
     if (m_bAnyCallBack)
         RunCallBack(Op::GetStockKey, text);
-    if (ShouldRefuse(Op::GetStockKey, text))
-        return nullptr;
     MemSymbol* symbol = FindSymbol(text);
-    return symbol ? Make<CMemStockKey>(*symbol) : nullptr;
+    const bool refused = ShouldRefuse(Op::GetStockKey, text);
+    CMemStockKey* key = symbol && !refused ? Make<CMemStockKey>(*symbol) : nullptr;
+    if (symbol)
+        m_pLetGo->Refreshed(key, *symbol);
+    return key;
 }
 
 // --- Market data ---
@@ -299,6 +303,14 @@ std::string CMemService::Report() const {
     return out.str();
 }
 
+long CMemService::SeriesLetGoCount() const {
+    return m_pLetGo->Count();
+}
+
+std::vector<CMemService::SeriesRef> CMemService::SeriesLetGo() const {
+    return m_pLetGo->Last();
+}
+
 void CMemService::TakenBackUntaken(const CMemObject& key, Op op, int number) noexcept {
     ++m_nUntakenGivenBack;
     std::snprintf(m_szLastUntaken, sizeof m_szLastUntaken, "%s(%d) on key %s", OpName(op), number,
@@ -358,6 +370,7 @@ bool CMemService::Check(const CMemObject& object, Op op) {
     ++m_aCalls[static_cast<int>(op)];
     if (op != Op::Release && object.References() <= 0)
         FlagCallAfterRelease(m_vecFaults, object, op);
+    m_pLetGo->Called(op);
     if (m_bAnyCallBack)
         RunCallBack(op, object.Symbol().strId);
     return m_bLog;
@@ -444,10 +457,16 @@ void CMemService::RunCallBack(Op op, const std::string& symbolId) {
     // Run a copy: the callback may set a new one for this very call.
     std::function<void()> call = slot.fnCall;
     slot.bRunning = true;
+    // The callback's own calls are not the trail of the call it runs inside.
     struct Done {
         CallBackSlot& slot;
-        ~Done() { slot.bRunning = false; }
-    } done{slot};
+        CLetGoBooks& letGo;
+        CLetGoBooks::Trail trail;
+        ~Done() {
+            slot.bRunning = false;
+            letGo.Restore(trail);
+        }
+    } done{slot, *m_pLetGo, m_pLetGo->Saved()};
     call();
 }
 

@@ -45,6 +45,7 @@
 
 namespace zimem {
 
+class CLetGoBooks;
 class CMemObject;
 
 /// An in-memory market data service that keeps books: a reference ledger, a call log,
@@ -140,6 +141,16 @@ public:
     long UntakenGivenBack() const { return m_nUntakenGivenBack; }
     /// The last of those as text, e.g. "RemoveTickRef(1) on key 2330", or "".
     std::string LastUntakenGivenBack() const { return m_szLastUntaken; }
+    /// Series that keys still held when their last reference went, counted by series: the
+    /// key's own AddTickRef (AddKDataRef) above its RemoveTickRef (RemoveKDataRef) as it goes,
+    /// the K-line references its release gave back after their objects counted as held (a
+    /// stock key's release gives back its tick objects without RemoveTickRef, and its K-line
+    /// objects with RemoveKDataRef). Not counted: a key let go right after another key of its
+    /// symbol was bound or had its quote refreshed, which is how a renewal lets the former
+    /// stock key go. SeriesHeld() no longer sees these: not a fault, and Balanced() may hold.
+    long SeriesLetGoCount() const;
+    /// The last 16 of those, oldest first, each with what its key held (nCount).
+    std::vector<SeriesRef> SeriesLetGo() const;
     /// The references still outstanding, one line per object, the series that live keys
     /// hold, every fault, and the refusals and callbacks of this service so far, for a
     /// failure message.
@@ -219,6 +230,7 @@ private:
     friend class CMemObject;
     friend class CMemStockKey;
     friend class CMemFormatHelper;
+    CLetGoBooks& LetGo() { return *m_pLetGo; }
     bool ShouldRefuse(Op op, const MemSymbol& symbol);
     void Flag(const std::string& fault) { m_vecFaults.push_back(fault); }
     void Acquired();
@@ -285,6 +297,7 @@ private:
     long m_aRefused[kOpCount];
     long m_nUntakenGivenBack;
     char m_szLastUntaken[96]; // in place: giving back allocates nothing
+    std::unique_ptr<CLetGoBooks> m_pLetGo;
 };
 
 } // namespace zimem

@@ -5,12 +5,15 @@
 /// made after the service and destroyed before it.
 ///
 /// It checks the books twice. In TearDown, while the host's objects are still alive and
-/// its windows have closed: no fault, no series still subscribed, and, once every watched
+/// its windows have closed: no fault, no series still subscribed, none given back on a stock
+/// key that never took it, none that a stock key still held as it went (renewals aside), no
+/// give-back waiting and no series lost in a watched handles layer, and, once every watched
 /// pool has let go of what it keeps for reuse (its kept entries and its unused store),
 /// nothing held at the service. Then, in its destructor, once the derived fixture's members
 /// are gone: the ledger balanced, and no service destroyed during the test with references
 /// outstanding. Each failure names the symbol, the tick id or K-line frequency, and what
-/// was left.
+/// was left; it is reported at the host test's own file and line, its message opening with
+/// the test's name.
 ///
 /// What changes state: WatchPool and UnwatchPool (the pools to let go of; a CWatchedPool
 /// calls them itself), WatchHandles and UnwatchHandles, ExpectWindowsClosed and TearDown
@@ -52,7 +55,8 @@ public:
     void UnwatchPool(CStockkeyPoolMgr2& pool) noexcept;
     /// A handles layer of the host's (handles/) that outlives TearDown: the checks report
     /// the give-backs that still wait in it (a handle let go from inside a service call
-    /// waits for the layer's next call), with what it holds, before they read the ledger.
+    /// waits for the layer's next call) and the series a renewal around it lost, with what
+    /// it holds, before they read the ledger.
     void WatchHandles(const zihandles::CPoolHandles& handles);
     /// Forgets a watched handles layer.
     void UnwatchHandles(const zihandles::CPoolHandles& handles) noexcept;
@@ -65,13 +69,15 @@ protected:
     ~CHostTest() override;
 
     /// The check while the host's objects are alive: ExpectWindowsClosed(), unless the
-    /// test already stopped on a fatal failure or was skipped (its windows may be open).
+    /// test was skipped or already stopped on a fatal failure (its windows may be open); a
+    /// body that ended by an exception is checked all the same, to name what it left.
     void TearDown() override;
 
     /// Checks now, as TearDown does, that everything the windows took was given back:
-    /// faults, series still subscribed, then, after the watched pools have reclaimed their
-    /// entries without uses and emptied their unused stores (the maxima stay), every
-    /// reference still held at the service. `when` opens each failure message.
+    /// faults, series still subscribed, given back untaken or let go with their stock keys,
+    /// what waits or is lost in the watched handles layers, then, after the watched pools have
+    /// reclaimed their entries without uses and emptied their unused stores (the maxima stay),
+    /// every reference still held at the service. `when` opens each failure message.
     void ExpectWindowsClosed(const std::string& when = "after the windows closed");
 
     /// The in-memory service; made first and destroyed last.
@@ -82,15 +88,19 @@ protected:
 private:
     // What the watched pools still register, with their use counts, for the message.
     std::string Registered() const;
-    // The give-backs that wait in the watched handles layers, for the message.
-    void ExpectNothingWaits(const std::string& when);
+    // The give-backs that wait in the watched handles layers, and the series a renewal
+    // around them lost.
+    void ExpectHandlesSettled(const std::string& when);
     // The subscriptions given back on stock keys that never took them, since last reported.
     void ExpectNoUntakenGivenBack(const std::string& when);
+    // The series that stock keys still held as they went, since last reported.
+    void ExpectNoSeriesLetGo(const std::string& when);
 
     std::vector<CStockkeyPoolMgr2*> m_vecPools;
     std::vector<const zihandles::CPoolHandles*> m_vecHandles;
     long m_nDestroyedBefore;
     long m_nUntakenReported;
+    long m_nLetGoReported;
     CHostTest* m_pOuter; // the test under way before this one, on this thread
 };
 

@@ -43,6 +43,10 @@ bool CMemObject::Refused(Op op) const {
     return m_pService->ShouldRefuse(op, m_symbol);
 }
 
+CLetGoBooks& CMemObject::LetGo() const {
+    return m_pService->LetGo();
+}
+
 void CMemObject::DropReference() {
     Touch(Op::Release);
     if (m_nRefs <= 0) {

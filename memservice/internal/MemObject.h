@@ -11,6 +11,7 @@
 
 namespace zimem {
 
+class CLetGoBooks;
 class CMemService;
 struct MemSymbol;
 
@@ -38,6 +39,8 @@ protected:
     bool Refused(Op op) const;
     // Gives back one reference, flagging one that is not held.
     void DropReference();
+    // The service's books of keys let go.
+    CLetGoBooks& LetGo() const;
 
     // The service whose books count this object: the one that made it, or the orphanage
     // once that one is destroyed while the object is still held.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "memservice/internal/LetGoBooks.h"
+
 namespace zimem {
 
 // --- CMemStockKey ---
@@ -12,8 +14,11 @@ CMemStockKey::CMemStockKey(CMemService& service, MemSymbol& symbol)
 void CMemStockKey::Release() {
     // Scribbled before the last reference goes (the release may free the key, and the record
     // with it): a read of it after that reads garbage in every build, not the values it had.
-    if (References() == 1 && m_pOwnAttr)
-        std::memset(m_pOwnAttr.get(), kFreedByte, sizeof *m_pOwnAttr);
+    if (References() == 1) {
+        if (m_pOwnAttr)
+            std::memset(m_pOwnAttr.get(), kFreedByte, sizeof *m_pOwnAttr);
+        LetGo().KeyLetGo(this, Symbol(), m_mapTickRefs, m_mapKDataRefs);
+    }
     DropReference();
 }
 
@@ -30,6 +35,7 @@ const VUZorodir::StockAttr* CMemStockKey::GetAttr(std::int32_t which) {
 
 std::int32_t CMemStockKey::RequestQuote() {
     Touch(Op::RequestQuote);
+    LetGo().Refreshed(this, Symbol());
     return Refused(Op::RequestQuote) ? 0 : 1;
 }
 
@@ -58,9 +64,13 @@ std::int32_t CMemStockKey::AddKDataRef(std::int32_t kind, std::int32_t freq) {
 }
 
 std::int32_t CMemStockKey::RemoveKDataRef(std::int32_t kind, std::int32_t freq) {
+    const bool inWalk = LetGo().FollowsItsObject(this, freq);
     Touch(Op::RemoveKDataRef, "%d, %d", kind, freq);
     if (Refused(Op::RemoveKDataRef))
         return 0;
+    const auto held = m_mapKDataRefs.find(freq);
+    if (inWalk && held != m_mapKDataRefs.end())
+        LetGo().GivenBackInWalk(this, freq, held->second);
     Remove(m_mapKDataRefs, Symbol().mapKDataRefs, Op::RemoveKDataRef, freq);
     return 1;
 }
@@ -97,9 +107,10 @@ std::int32_t CMemStockKey::IsMyID(const char* id) {
 
 VUZorodir::ISymbolQuote* CMemStockKey::GetQuote() {
     Touch(Op::GetQuote);
+    LetGo().Refreshed(this, Symbol());
     if (Refused(Op::GetQuote))
         return nullptr;
-    return m_pService->Make<CMemQuote>(Symbol());
+    return m_pService->Make<CMemQuote>(Symbol(), static_cast<const void*>(this));
 }
 
 VUZorodir::ISymbolTick* CMemStockKey::GetTick(std::int32_t tickId) {
@@ -113,7 +124,8 @@ VUZorodir::ISymbolInstantKData* CMemStockKey::GetKData(std::int32_t kind, std::i
     Touch(Op::GetKData, "%d, %d", kind, freq);
     if (Refused(Op::GetKData))
         return nullptr;
-    return m_pService->Make<CMemKData>(Symbol(), freq);
+    return m_pService->Make<CMemKData>(Symbol(), static_cast<int>(freq),
+                                       static_cast<const void*>(this));
 }
 
 std::int32_t CMemStockKey::GetDBLotSize(VUZorodir::FREQ_TYPE freq) {
@@ -124,8 +136,8 @@ std::int32_t CMemStockKey::GetDBLotSize(VUZorodir::FREQ_TYPE freq) {
 
 // --- CMemQuote ---
 
-CMemQuote::CMemQuote(CMemService& service, MemSymbol& symbol)
-    : CMemObject(service, symbol, "quote") {}
+CMemQuote::CMemQuote(CMemService& service, MemSymbol& symbol, const void* key)
+    : CMemObject(service, symbol, "quote"), m_pKey(key) {}
 
 void CMemQuote::Release() {
     DropReference();
@@ -133,6 +145,7 @@ void CMemQuote::Release() {
 
 std::int32_t CMemQuote::Update(std::int32_t mode) {
     Touch(Op::Update, "%d", mode);
+    LetGo().Refreshed(m_pKey, Symbol());
     if (Refused(Op::Update))
         return 0;
     ++Symbol().nQuoteUpdates;
@@ -177,11 +190,19 @@ std::int32_t CMemTick::Update(std::int32_t value1, std::int32_t value2) {
 
 // --- CMemKData ---
 
-CMemKData::CMemKData(CMemService& service, MemSymbol& symbol, int freq)
-    : CMemObject(service, symbol, "kdata", freq), m_series(symbol.mapKData[freq]) {}
+CMemKData::CMemKData(CMemService& service, MemSymbol& symbol, int freq, const void* key)
+    : CMemObject(service, symbol, "kdata", freq), m_series(symbol.mapKData[freq]), m_nFreq(freq),
+      m_pKey(key) {}
 
 void CMemKData::Release() {
+    // Read first: the last reference may free this object.
+    const bool last = References() == 1;
+    const int freq = m_nFreq;
+    const void* key = m_pKey;
+    CLetGoBooks& letGo = LetGo();
     DropReference();
+    if (last)
+        letGo.KDataGone(key, freq);
 }
 
 std::int32_t CMemKData::UpdateRT(std::int32_t value1, std::int32_t value2) {

@@ -48,10 +48,14 @@ private:
 
 class CMemQuote : public VUZorodir::ISymbolQuote, public CMemObject {
 public:
-    CMemQuote(CMemService& service, MemSymbol& symbol);
+    // `key` made it: only compared, never called.
+    CMemQuote(CMemService& service, MemSymbol& symbol, const void* key);
     void Release() override;
     std::int32_t Update(std::int32_t mode) override;
     std::int32_t GetField(std::int32_t fieldId) override;
+
+private:
+    const void* m_pKey;
 };
 
 class CMemTick : public VUZorodir::ISymbolTick, public CMemObject {
@@ -68,7 +72,8 @@ private:
 
 class CMemKData : public VUZorodir::ISymbolInstantKData, public CMemObject {
 public:
-    CMemKData(CMemService& service, MemSymbol& symbol, int freq);
+    // `key` made it: only compared, never called.
+    CMemKData(CMemService& service, MemSymbol& symbol, int freq, const void* key);
     void Release() override;
     std::int32_t UpdateRT(std::int32_t value1, std::int32_t value2) override;
     std::int32_t UpdateHist(std::int32_t hist1, std::int32_t hist2, std::int32_t hist3,
@@ -79,6 +84,8 @@ public:
 
 private:
     MemKDataSeries& m_series;
+    int m_nFreq;
+    const void* m_pKey;
 };
 
 template <typename T, typename... Args> T* CMemService::Make(Args&&... args) {

@@ -12,14 +12,17 @@
 #include <gtest/gtest.h>
 
 #include "handles/PoolHandles.h"
+#include "memservice/MemMessages.h"
 #include "memservice/MemService.h"
 #include "pool/StockkeyPoolMgr2.h"
+#include "service/ServiceTypes.h"
 #include "stockkey/StockKey2.h"
 #include "testkit/HostTest.h"
 
 namespace {
 
 using ::testing::AllOf;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -43,6 +46,8 @@ public:
     CStockkeyPoolMgr2 pool;
     // A handles layer over the pool, made by a body that needs one; goes before the pool.
     std::unique_ptr<zihandles::CPoolHandles> handles;
+    // A window's tick handle that stays open into TearDown; goes before its layer.
+    zihandles::CTickHandle openTick;
     // What a host's object does as the fixture's members go, before the end check.
     struct AtDestruction {
         std::function<void()> fnCall;
@@ -56,8 +61,8 @@ private:
     Body m_body;
 };
 
-// Runs a fixture whole and gives the messages of the failures it reported.
-std::vector<std::string> Failures(int maximum, bool watched, const Host::Body& body) {
+// Runs a fixture whole and gives the failures it reported.
+std::vector<::testing::TestPartResult> Results(int maximum, bool watched, const Host::Body& body) {
     ::testing::TestPartResultArray results;
     {
         ::testing::ScopedFakeTestPartResultReporter reporter(
@@ -66,9 +71,17 @@ std::vector<std::string> Failures(int maximum, bool watched, const Host::Body& b
         host.TestBody();
         host.TearDown();
     }
-    std::vector<std::string> messages;
+    std::vector<::testing::TestPartResult> parts;
     for (int i = 0; i < results.size(); ++i)
-        messages.push_back(results.GetTestPartResult(i).message());
+        parts.push_back(results.GetTestPartResult(i));
+    return parts;
+}
+
+// The messages of those failures.
+std::vector<std::string> Failures(int maximum, bool watched, const Host::Body& body) {
+    std::vector<std::string> messages;
+    for (const ::testing::TestPartResult& result : Results(maximum, watched, body))
+        messages.push_back(result.message());
     return messages;
 }
 
@@ -228,6 +241,197 @@ TEST(TestKit, TheEndCheckSeesWhatTheHostsObjectsDoAsTheyGo) {
     });
     EXPECT_THAT(failures, ElementsAre(AllOf(HasSubstr("at the end of the test"),
                                             HasSubstr("fault: double release of key 2330"))));
+}
+
+TEST(TestKit, FailuresAreReportedAtTheHostsTestAndNameIt) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    struct Case {
+        const char* name;
+        Host::Body body;
+    };
+    const Case cases[] = {
+        {"TearDown's check",
+         [](Host& host) {
+             ASSERT_TRUE(Open(host, "2330"));
+             host.pool.GetPoolStockKey("2330")->UnrefTickID(1);
+         }},
+        {"the end check",
+         [](Host& host) {
+             VUZorodir::IStockKey* key = host.service.GetStockKey("2330");
+             key->Release();
+             host.atDestruction.fnCall = [key] { key->Release(); };
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<::testing::TestPartResult> results = Results(16, true, c.body);
+        ASSERT_FALSE(results.empty());
+        for (const ::testing::TestPartResult& result : results) {
+            EXPECT_STREQ(result.file_name(), test->file());
+            EXPECT_EQ(result.line_number(), test->line());
+            EXPECT_THAT(result.message(), HasSubstr(name + ": "));
+        }
+    }
+}
+
+// The stock key goes, with series the host took, before TearDown looks.
+TEST(TestKit, ASeriesLetGoWithItsStockKeyIsNamed) {
+    struct Case {
+        const char* name;
+        int maximum;
+        Host::Body body;
+        std::vector<std::string> series; // one failure each
+    };
+    const std::string tick = "tick series 2330/1: 1 RefTickID without its UnrefTickID";
+    const std::string kdata = "K-line data 2330 at frequency 5: 1 AddRefKData without its "
+                              "RemoveRefKData";
+    const Case cases[] = {
+        {"subscribed twice, given back once, nothing stored",
+         0,
+         [](Host& host) {
+             ASSERT_TRUE(Open(host, "2330"));
+             ASSERT_TRUE(host.pool.GetPoolStockKey("2330")->RefTickID(1));
+             Close(host, "2330");
+         },
+         {tick}},
+        {"closed without its give-backs, nothing stored",
+         0,
+         [](Host& host) {
+             ASSERT_TRUE(Open(host, "2330"));
+             ASSERT_TRUE(host.pool.GetPoolStockKey("2330")->AddRefKData(5));
+             host.pool.DelPoolStockKey("2330");
+         },
+         {tick, kdata}},
+        {"trimmed from the store",
+         1,
+         [](Host& host) {
+             ASSERT_TRUE(Open(host, "2330"));
+             host.pool.DelPoolStockKey("2330"); // stored, still subscribed
+             ASSERT_TRUE(Open(host, "2317"));
+             Close(host, "2317"); // stored as the newest: 2330 goes
+         },
+         {tick}},
+        {"cleared",
+         16,
+         [](Host& host) {
+             ASSERT_TRUE(Open(host, "2330"));
+             host.pool.ClearPoolStockKey();
+         },
+         {tick}},
+        {"in a pool of the test body",
+         16,
+         [](Host& host) {
+             CStockkeyPoolMgr2 local(16);
+             local.Init(&host.service);
+             ASSERT_TRUE(local.AddPoolStockKey("2330", false, false));
+             ASSERT_TRUE(local.GetPoolStockKey("2330")->RefTickID(1));
+             local.DelPoolStockKey("2330");
+         },
+         {tick}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<::testing::Matcher<const std::string&>> expected;
+        for (const std::string& series : c.series)
+            expected.push_back(AllOf(HasSubstr("after the windows closed, a stock key was let go "
+                                               "while it still held a subscription: "),
+                                     HasSubstr(series)));
+        EXPECT_THAT(Failures(c.maximum, true, c.body), ::testing::ElementsAreArray(expected));
+    }
+}
+
+TEST(TestKit, SeriesThatARenewalOrASharedSeriesLetsGoAreNotLetGo) {
+    struct Case {
+        const char* name;
+        Host::Body body;
+        bool untaken; // the window's UnrefTickID reaches the renewed stock key
+    };
+    const Case cases[] = {
+        {"two windows on one series, nothing stored",
+         [](Host& host) {
+             for (int window = 0; window < 2; ++window) {
+                 ASSERT_TRUE(Open(host, "2330"));
+                 ASSERT_TRUE(host.pool.GetPoolStockKey("2330")->AddRefKData(5));
+             }
+             for (int window = 0; window < 2; ++window) {
+                 host.pool.GetPoolStockKey("2330")->RemoveRefKData(5);
+                 Close(host, "2330");
+             }
+         },
+         false},
+        {"RenewPoolStockKey",
+         [](Host& host) {
+             ASSERT_TRUE(Open(host, "2330"));
+             ASSERT_TRUE(host.pool.RenewPoolStockKey("2330"));
+             Close(host, "2330");
+         },
+         true},
+        {"a service-wide message",
+         [](Host& host) {
+             ASSERT_TRUE(Open(host, "2330"));
+             const std::vector<unsigned char> payload = zimem::RenewListedPayload({"2330"});
+             ASSERT_EQ(host.pool.DoZQSDataNotify(VUZorodir::kRenewListed,
+                                                 reinterpret_cast<LONG_PTR>(payload.data())),
+                       1);
+             Close(host, "2330");
+         },
+         true},
+        {"a renewal through the handles",
+         [](Host& host) {
+             host.handles.reset(new zihandles::CPoolHandles(host.pool));
+             zihandles::CTickHandle tick = host.handles->Subscribe("2330", 1);
+             zihandles::CKDataHandle kdata = host.handles->ReferenceKData("2330", 5);
+             ASSERT_TRUE(tick && kdata);
+             ASSERT_TRUE(host.handles->Renew("2330"));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> failures = Failures(0, true, c.body);
+        if (c.untaken)
+            EXPECT_THAT(failures, ElementsAre(HasSubstr("1 subscription(s) were given back on a "
+                                                        "stock key that never took them")));
+        else
+            EXPECT_THAT(failures, IsEmpty());
+    }
+}
+
+TEST(TestKit, AHandlesSeriesLostToARenewalAroundTheLayerIsNamed) {
+    const std::vector<std::string> failures = Failures(16, true, [](Host& host) {
+        host.handles.reset(new zihandles::CPoolHandles(host.pool));
+        host.WatchHandles(*host.handles);
+        host.openTick = host.handles->Subscribe("2330", 1);
+        ASSERT_TRUE(host.openTick);
+        ASSERT_TRUE(host.pool.RenewPoolStockKey("2330")); // around the layer
+    });
+    EXPECT_THAT(failures, Contains(AllOf(HasSubstr("1 series with handles in a handles layer "
+                                                   "are lost"),
+                                         HasSubstr("Resync"), HasSubstr("2330: "),
+                                         HasSubstr("tick 1 x1 lost"))));
+}
+
+TEST(TestKit, AWindowClosedInsideATickNotificationGetsTheDeferScopeHint) {
+    const std::vector<std::string> failures = Failures(16, true, [](Host& host) {
+        host.handles.reset(new zihandles::CPoolHandles(host.pool)); // not watched
+        zihandles::CSymbolHandle use = host.handles->Use("2330");
+        zihandles::CTickHandle tick = host.handles->Subscribe("2330", 1);
+        ASSERT_TRUE(use && tick);
+        // The window closes from inside the tick notification the host passed on.
+        host.service.CallBack(zimem::Op::Update, [&] {
+            tick.Reset();
+            use.Reset();
+        });
+        VUZorodir::RTDataArgs record = {1, 59900, 3};
+        std::vector<VUZorodir::RTDataArgs*> applied;
+        ASSERT_TRUE(host.pool.GetPoolStockKey("2330")->OnSymbolTickNotify(&record, 1, applied));
+        EXPECT_EQ(host.handles->Waiting(), 1u);
+    });
+    EXPECT_THAT(failures, Contains(AllOf(HasSubstr("still holds references"),
+                                         HasSubstr("callbacks run inside: Update x1"),
+                                         HasSubstr("open a zihandles::CDeferScope around the "
+                                                   "notification"))));
 }
 
 } // namespace
