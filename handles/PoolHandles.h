@@ -75,7 +75,8 @@
 /// Running out of memory. The exception reaches the host from a taking call, which leaves
 /// the books and the pool as they were, but for the symbol's series it took again after a
 /// renewal around the layer; Renew, Notify and Resync keep the renewals and the series
-/// taken again, and leave the others not subscribed.
+/// taken again, and leave the others not subscribed. A service call that throws anything
+/// else is met the same way; a give-back that throws waits, as a refused one does.
 ///
 /// One thread at a time, with the pool manager and every manager copied from it.
 #pragma once

@@ -21,8 +21,9 @@
 /// standard error, counts itself in DestroyedWithReferences(), and hands the objects still
 /// held, with their symbols' data, to the Orphanage(), a service that is never destroyed.
 /// The host's later calls and releases on those objects are then counted there instead of
-/// touching freed memory. Pool managers and format helpers point at the service itself and
-/// must not be used once it is gone.
+/// touching freed memory. A pool manager points at the service itself: once it is gone, no
+/// call that asks the service for a key (a new symbol's use, a renewal) until Init gives it
+/// another; its other calls work on the orphaned objects. Format helpers must not be used.
 ///
 /// What changes the books: the objects' own calls (references, the call log, refusals and
 /// callbacks used up); the set-up calls below. Everything else only reads. One thread at a

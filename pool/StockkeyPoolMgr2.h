@@ -39,6 +39,12 @@
 /// (DelPoolStockKey by text, ReclaimPoolStockKey, RemoveQuoteListWithData once it has split
 /// its list) never fails for want of memory. Every stock key is released exactly once
 /// whatever fails.
+///
+/// A service that throws. Any other exception from a service call passes through as running
+/// out of memory does, with the books as that leaves them (docs/RELIABILITY.md, "A service
+/// that throws", by call); a stock key let go drops what its give-backs throw. The service
+/// must outlive the manager: once it is gone only the calls that reach nothing of it are
+/// safe, and the destructor is not one of them ("A service that is gone").
 #pragma once
 
 #include <cstddef>

@@ -39,7 +39,11 @@
 /// given back and is never asked for again. Release, Create and assignment then pass the
 /// first exception on, the stock key left unbound; later exceptions are dropped (one thrown
 /// by pointer as a CException is deleted). The destructor drops them all, so a stock key that
-/// a pool lets go never ends the process.
+/// a pool lets go never ends the process. Any other service call (or a format helper's) that
+/// throws passes its exception on, the stock key left as running out of memory there leaves
+/// it; a notification keeps the records it applied before. The table by call:
+/// docs/RELIABILITY.md, "A service that throws". The service must outlive the stock key,
+/// whose release and getters call the service's objects ("A service that is gone").
 #pragma once
 
 #include <vector>
