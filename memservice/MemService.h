@@ -51,8 +51,12 @@ class CMemObject;
 /// An in-memory market data service that keeps books: a reference ledger, a call log,
 /// scripted refusals and callbacks, and market data.
 ///
-/// What the books hold, what changes them, and a service destroyed too early:
-/// memservice/MemService.h.
+/// Owns its market and every object it hands out (each reference counted in the ledger);
+/// released objects stay a while in quarantine. Changes state: its objects' own calls (the
+/// references, the log, refusals and callbacks used up) and the set-up calls; the rest
+/// reads. One thread at a time, the orphanage included. A scripted callback runs the test's
+/// code inside a call, as a service calling back. It must outlive every stock key and
+/// manager bound to it; one destroyed too early, and the rest: memservice/MemService.h.
 class CMemService : public VUZorodir::IVUZorodir {
 public:
     /// An empty market, the log off, nothing scripted.

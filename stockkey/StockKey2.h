@@ -60,8 +60,12 @@ class CSharedRefs;
 
 /// The library's object for one traded symbol, bound to the service's key for it.
 ///
-/// What it owns, which calls change state, calls from inside a call and running out of
-/// memory: stockkey/StockKey2.h.
+/// Owns one service reference to each object it points at: the key, the quote, each tick and
+/// K-line object; Release() and the destructor give them back, once each, also among copies.
+/// Changes state: Create, UpdateQuote, Release, the subscriptions, assignment; the getters and
+/// the notifications keep nothing. One thread at a time. The service may call back from
+/// inside any call: a change made from there is refused, a getter answers. Running out of
+/// memory, a service that throws or is gone: stockkey/StockKey2.h.
 class ZIDADAZARU2_API CStockKey2 {
 public:
     /// \name Construction, copying and binding
