@@ -82,7 +82,8 @@ typedef int ZiStatus;
 #define ZI_E_NOMEMORY 1
 /* A function of the format helper reported failure; the getter gave no result. */
 #define ZI_E_HELPER 2
-/* Any other exception, which only a service object that throws can cause (it must not). */
+/* Any other exception, which only a service object that throws can cause (it must not); the
+ * books are as for running out of memory (docs/RELIABILITY.md, "A service that throws"). */
 #define ZI_E_EXCEPTION 3
 
 /* ---- What a subscription left (SubscribeTickID, SubscribeKData) ----------------------- */

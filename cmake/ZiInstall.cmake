@@ -95,6 +95,27 @@ if(WIN32 AND ZI_MINGW_RUNTIME_DLLS)
   endforeach()
 endif()
 
+# For a host built on Linux for Windows: the toolchain file of the library's width, with the
+# part it includes and the runner under wine it names, and the config's helper that runs a
+# host's tests through that runner on the package's DLLs (ziDadazAru2Wine.cmake).
+if(WIN32)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(zi_toolchain mingw-i686.cmake)
+  else()
+    set(zi_toolchain mingw-x86_64.cmake)
+  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/${zi_toolchain}
+    ${PROJECT_SOURCE_DIR}/cmake/mingw-common.cmake
+    DESTINATION ${ZI_INSTALL_CMAKEDIR}/toolchain
+    COMPONENT ziDadazAru2_Development)
+  install(PROGRAMS ${PROJECT_SOURCE_DIR}/cmake/wine-run
+    DESTINATION ${ZI_INSTALL_CMAKEDIR}/toolchain
+    COMPONENT ziDadazAru2_Development)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/ziDadazAru2Wine.cmake
+    DESTINATION ${ZI_INSTALL_CMAKEDIR}
+    COMPONENT ziDadazAru2_Development)
+endif()
+
 install(EXPORT ziDadazAru2Targets
   NAMESPACE ziDadazAru2::
   DESTINATION ${ZI_INSTALL_CMAKEDIR}

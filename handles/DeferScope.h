@@ -14,6 +14,10 @@ namespace zihandles {
 class CPoolHandles;
 
 /// Holds back the give-backs of one layer for as long as it lives.
+///
+/// Owns nothing but its place in the layer's count of scopes; the last one to close makes the
+/// give-backs that wait. Open one around a notification passed to a stock key from which a
+/// window may close. More: handles/DeferScope.h.
 class CDeferScope {
 public:
     /// Holds back `handles`' give-backs; the layer must outlive the scope.

@@ -77,7 +77,8 @@
 /// Running out of memory. The exception reaches the host from a taking call, which leaves
 /// the books and the pool as they were, but for the symbol's series it took again after a
 /// renewal around the layer; Renew, Notify and Resync keep the renewals and the series
-/// taken again, and leave the others not subscribed.
+/// taken again, and leave the others not subscribed. A service call that throws anything
+/// else is met the same way; a give-back that throws waits, as a refused one does.
 ///
 /// One thread at a time, with the pool manager and every manager copied from it.
 #pragma once
@@ -99,6 +100,13 @@ namespace zihandles {
 class CDeferScope;
 
 /// The layer: hands out handles over one pool manager and keeps their books.
+///
+/// Owns one record per symbol with handles or give-backs waiting; holds the pool by
+/// reference (it must outlive the layer, and the layer its handles) and keeps no stock key.
+/// Changes state: Use, Subscribe, ReferenceKData (take), a handle going (gives back), Renew,
+/// Notify, Resync; the readers change nothing. One thread at a time, with the pool. A handle
+/// given back from inside a call waits until the outermost one returns; Use, Subscribe,
+/// ReferenceKData, Renew, Notify and Resync are refused there. More: handles/PoolHandles.h.
 class CPoolHandles {
 public:
     /// A layer over `pool`, which must outlive it; the pool needs its service (Init) before

@@ -13,6 +13,10 @@
 namespace zihandles {
 
 /// A move-only share of a tick series or a K-line frequency of one symbol.
+///
+/// Owns one share, given back once by its destructor, Reset, or a handle moved over it; the
+/// last share of the series gives it back to the stock key. One thread at a time, with its
+/// layer; given back from inside a call, it waits (CPoolHandles). More: handles/SeriesHandle.h.
 template <Holds kHolds> class CSeriesHandle : public CHandleCore {
     static_assert(kHolds != Holds::kUse, "a series handle holds a tick series or K-line data");
 

@@ -10,6 +10,10 @@
 namespace zihandles {
 
 /// A move-only use of a symbol's pool entry.
+///
+/// Owns one pool use, given back once by its destructor, Reset, or a handle moved over it;
+/// keeps no stock key. One thread at a time, with its layer; given back from inside a call, it
+/// waits (CPoolHandles). More: handles/SymbolHandle.h.
 class CSymbolHandle : public CHandleCore {
 public:
     /// An empty handle (Reason::kGivenBack).

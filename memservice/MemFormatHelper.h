@@ -14,6 +14,10 @@ namespace zimem {
 class CMemService;
 
 /// A format helper for tests and the simulator that counts its calls and can log them.
+///
+/// Owns its call counts; may point at a service for its log, which must then outlive it. Every
+/// formatting call changes the counts and, when told, the service's log. One thread at a
+/// time, with its service; it calls nothing back. More: memservice/MemFormatHelper.h.
 class CMemFormatHelper : public VUZorodir::IFormatHelper {
 public:
     /// A helper that logs its calls into `log`'s call log while that log is enabled; null

@@ -21,8 +21,9 @@
 /// standard error, counts itself in DestroyedWithReferences(), and hands the objects still
 /// held, with their symbols' data, to the Orphanage(), a service that is never destroyed.
 /// The host's later calls and releases on those objects are then counted there instead of
-/// touching freed memory. Pool managers and format helpers point at the service itself and
-/// must not be used once it is gone.
+/// touching freed memory. A pool manager points at the service itself: once it is gone, no
+/// call that asks the service for a key (a new symbol's use, a renewal) until Init gives it
+/// another; its other calls work on the orphaned objects. Format helpers must not be used.
 ///
 /// What changes the books: the objects' own calls (references, the call log, refusals and
 /// callbacks used up); the set-up calls below. Everything else only reads. One thread at a
@@ -51,8 +52,12 @@ class CMemObject;
 /// An in-memory market data service that keeps books: a reference ledger, a call log,
 /// scripted refusals and callbacks, and market data.
 ///
-/// What the books hold, what changes them, and a service destroyed too early:
-/// memservice/MemService.h.
+/// Owns its market and every object it hands out (each reference counted in the ledger);
+/// released objects stay a while in quarantine. Changes state: its objects' own calls (the
+/// references, the log, refusals and callbacks used up) and the set-up calls; the rest
+/// reads. One thread at a time, the orphanage included. A scripted callback runs the test's
+/// code inside a call, as a service calling back. It must outlive every stock key and
+/// manager bound to it; one destroyed too early, and the rest: memservice/MemService.h.
 class CMemService : public VUZorodir::IVUZorodir {
 public:
     /// An empty market, the log off, nothing scripted.

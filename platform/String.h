@@ -12,7 +12,8 @@
 #pragma once
 
 #if defined(ZIDADAZARU2_HOST_CSTRING)
-#error "platform/String.h declares the library's CString, which a host built against ziDadazAru2Shim.h does not include: include none of the classes' headers (ziDadazAru2.h, stockkey/, pool/) beside the shim"
+#error                                                                                             \
+    "platform/String.h declares the library's CString, which a host built against ziDadazAru2Shim.h does not include: include none of the classes' headers (ziDadazAru2.h, stockkey/, pool/) beside the shim"
 #endif
 /// Defined where the library's CString is declared: ziDadazAru2Shim.h refuses to build beside it.
 #define ZIDADAZARU2_LIBRARY_CSTRING 1
@@ -25,7 +26,10 @@
 
 /// An owned, 8-bit text; short texts live inside the object.
 ///
-/// How long a text may be, and which operations raise: platform/String.h.
+/// Owns its text: up to 15 characters inside the object, longer ones in one heap block.
+/// The assignments, appending, Format, TrimRight and the like change it; the rest read. One
+/// thread at a time per object. How long a text may be, and which operations raise:
+/// platform/String.h.
 class ZIDADAZARU2_API CString {
 public:
     /// \name Construction

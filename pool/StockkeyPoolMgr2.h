@@ -39,6 +39,12 @@
 /// (DelPoolStockKey by text, ReclaimPoolStockKey, RemoveQuoteListWithData once it has split
 /// its list) never fails for want of memory. Every stock key is released exactly once
 /// whatever fails.
+///
+/// A service that throws. Any other exception from a service call passes through as running
+/// out of memory does, with the books as that leaves them (docs/RELIABILITY.md, "A service
+/// that throws", by call); a stock key let go drops what its give-backs throw. The service
+/// must outlive the manager: once it is gone only the calls that reach nothing of it are
+/// safe, and the destructor is not one of them ("A service that is gone").
 #pragma once
 
 #include <cstddef>
@@ -58,8 +64,14 @@ struct CPoolBooks;
 /// The host's one source of stock keys: a registry of shared stock keys by symbol text,
 /// with use counts, an unused store for reuse, and the quote lists.
 ///
-/// What it owns, threads, calls from inside a call and running out of memory:
-/// pool/StockkeyPoolMgr2.h.
+/// Owns its registry and a share of the unused store (both shared with managers copied from
+/// it), its quote-list map, and a pointer to the service, which it never owns. The host's
+/// CStockKey2 pointers are never deleted and stay valid while their entry holds them.
+/// Changes state: uses taken and given back, reclamation, renewal, the store's maximum, the
+/// lists, the messages, Init, assignment, swap; GetPoolStockKey, Search, UseCount and
+/// GetMaxUnusedPoolSize only read. One thread at a time, with every manager copied from it.
+/// The service and the proxy may call back from inside any call: a change made from there is
+/// refused. Running out of memory, a service that throws or is gone: pool/StockkeyPoolMgr2.h.
 class ZIDADAZARU2_API CStockkeyPoolMgr2 {
 public:
     /// \name Construction, copying and the service

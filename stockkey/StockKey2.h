@@ -40,7 +40,11 @@
 /// given back and is never asked for again. Release, Create and assignment then pass the
 /// first exception on, the stock key left unbound; later exceptions are dropped (one thrown
 /// by pointer as a CException is deleted). The destructor drops them all, so a stock key that
-/// a pool lets go never ends the process.
+/// a pool lets go never ends the process. Any other service call (or a format helper's) that
+/// throws passes its exception on, the stock key left as running out of memory there leaves
+/// it; a notification keeps the records it applied before. The table by call:
+/// docs/RELIABILITY.md, "A service that throws". The service must outlive the stock key,
+/// whose release and getters call the service's objects ("A service that is gone").
 #pragma once
 
 #include <vector>
@@ -58,8 +62,12 @@ class CSharedRefs;
 
 /// The library's object for one traded symbol, bound to the service's key for it.
 ///
-/// What it owns, which calls change state, calls from inside a call and running out of
-/// memory: stockkey/StockKey2.h.
+/// Owns one service reference to each object it points at: the key, the quote, each tick and
+/// K-line object; Release() and the destructor give them back, once each, also among copies.
+/// Changes state: Create, UpdateQuote, Release, the subscriptions, assignment; the getters and
+/// the notifications keep nothing. One thread at a time. The service may call back from
+/// inside any call: a change made from there is refused, a getter answers. Running out of
+/// memory, a service that throws or is gone: stockkey/StockKey2.h.
 class ZIDADAZARU2_API CStockKey2 {
 public:
     /// \name Construction, copying and binding

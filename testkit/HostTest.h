@@ -38,6 +38,12 @@ namespace zikit {
 
 /// A GoogleTest fixture base that checks the service's books while the host's objects are
 /// alive and again after they are gone.
+///
+/// Owns the in-memory service and a format helper, made before the derived fixture's members
+/// and destroyed after them. Changes state: WatchPool, UnwatchPool, WatchHandles,
+/// UnwatchHandles, and ExpectWindowsClosed and TearDown, which reclaim every watched pool's
+/// unused entries and empty its store. The test's thread only; the service's scripted
+/// callbacks are the test's. More: testkit/HostTest.h.
 class CHostTest : public ::testing::Test {
 public:
     /// The test of this thread that is under way (from its construction to its
@@ -106,6 +112,9 @@ private:
 
 /// A pool manager that is watched by the test under way for as long as it lives (see
 /// CHostTest::WatchPool): one that is a local of a test body is unwatched as it goes.
+///
+/// Owns what a CStockkeyPoolMgr2 owns; its construction and destruction change the test's
+/// list of watched pools. Threads and callbacks as CStockkeyPoolMgr2's.
 class CWatchedPool : public CStockkeyPoolMgr2 {
 public:
     /// An empty pool manager with the given maximum of its unused store, watched by the

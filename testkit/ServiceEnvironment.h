@@ -16,6 +16,9 @@
 namespace zikit {
 
 /// Fails the run when a service was destroyed with references outstanding.
+///
+/// Owns nothing: it reads CMemService::DestroyedWithReferences() once the run ends. More:
+/// testkit/ServiceEnvironment.h.
 class CServiceEnvironment : public ::testing::Environment {
 public:
     /// Notes how many services were destroyed too early before the run.

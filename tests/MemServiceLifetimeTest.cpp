@@ -86,6 +86,52 @@ TEST(ServiceDestroyedEarly, PoolManagerLetsGoOfEntriesAndStoreSafely) {
     EXPECT_EQ(CMemService::Orphanage().Outstanding(), orphaned);
 }
 
+// After the service is gone, the manager's calls that ask the service itself for nothing
+// still work on what it holds, whose objects the orphanage answers for: lookups, uses given
+// back, reclamation, the store's maximum, clearing, a list's removal. A new service given by
+// Init serves new stock keys, but the unused store still holds the first one's: a use of
+// such a symbol takes it from there, still bound to the orphaned key.
+TEST(ServiceDestroyedEarly, PoolManagerCallsThatNeedNoServiceStillWork) {
+    auto service = MarketOfOne();
+    service->AddSymbol("2317", "Hon Hai", 2);
+    service->AddSymbol("2454", "MediaTek", 1);
+    const long orphaned = CMemService::Orphanage().Outstanding();
+    const std::size_t faults = CMemService::Orphanage().Faults().size();
+    CMemService second;
+    second.AddSymbol("1301", "Formosa", 2);
+    {
+        CStockkeyPoolMgr2 pool(4);
+        ASSERT_TRUE(pool.Init(service.get()));
+        ASSERT_TRUE(pool.AddPoolStockKey("2330", false, false));
+        ASSERT_TRUE(pool.AddPoolStockKey("2454", true, false));
+        const DWORD list = pool.AddQuoteListWithData("2330,2317", false, false);
+        ASSERT_NE(list, 0u);
+        DestroyAndCapture(service);
+
+        CStockKey2* tsmc = pool.GetPoolStockKey("2330");
+        ASSERT_NE(tsmc, nullptr);
+        EXPECT_EQ(pool.Search("TSMC"), tsmc);
+        EXPECT_EQ(pool.UseCount(tsmc), 2);
+        EXPECT_TRUE(pool.DelPoolStockKey(tsmc));
+        EXPECT_TRUE(pool.RemoveQuoteListWithData(list)); // 2330 and 2317 to the store
+        EXPECT_TRUE(pool.DelPoolStockKey("2454"));
+        pool.ReclaimPoolStockKey();
+        pool.SetMaxUnusedPoolSize(2); // keeps 2454 and 2317, lets the oldest, 2330, go
+        EXPECT_EQ(pool.GetPoolStockKey("2330"), nullptr);
+
+        ASSERT_TRUE(pool.Init(&second));
+        ASSERT_TRUE(pool.AddPoolStockKey("1301", false, false));
+        EXPECT_EQ(pool.GetPoolStockKey("1301")->GetAttrFieldString(2, -1, -1), "Formosa");
+        ASSERT_TRUE(pool.AddPoolStockKey("2317", false, false));
+        EXPECT_EQ(pool.GetPoolStockKey("2317")->GetAttrFieldString(2, -1, -1), "Hon Hai");
+        EXPECT_EQ(second.Calls(zimem::Op::GetStockKey), 1); // 1301 alone
+        pool.ClearPoolStockKey();
+        EXPECT_EQ(CMemService::Orphanage().Outstanding(), orphaned);
+    }
+    EXPECT_TRUE(second.Balanced()) << second.Report();
+    EXPECT_EQ(CMemService::Orphanage().Faults().size(), faults);
+}
+
 TEST(ServiceDestroyedEarly, DoubleReleaseAfterwardsIsFlaggedInTheOrphanage) {
     auto service = MarketOfOne();
     VUZorodir::IStockKey* key = service->GetStockKey("2330");
