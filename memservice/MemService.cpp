@@ -239,20 +239,27 @@ long CMemService::OutstandingNamed(const std::string& name) const {
 }
 
 std::vector<CMemService::SeriesRef> CMemService::SeriesHeld() const {
-    std::map<std::tuple<std::string, bool, int>, long> counts;
+    std::map<std::tuple<std::string, bool, int>, std::pair<long, long>> counts; // held, bare
+    const auto add = [&](const CMemStockKey& key, bool kdata,
+                         const std::pair<const int, long>& ref) {
+        auto& count = counts[std::make_tuple(key.Symbol().strId, kdata, ref.first)];
+        count.first += ref.second;
+        count.second += key.BareRefs(kdata, ref.first);
+    };
     for (const auto& live : m_vecLive) {
         const auto* key = dynamic_cast<const CMemStockKey*>(live.get());
         if (!key)
             continue;
         for (const auto& tick : key->TickRefs())
-            counts[std::make_tuple(key->Symbol().strId, false, tick.first)] += tick.second;
+            add(*key, false, tick);
         for (const auto& kdata : key->KDataRefs())
-            counts[std::make_tuple(key->Symbol().strId, true, kdata.first)] += kdata.second;
+            add(*key, true, kdata);
     }
     std::vector<SeriesRef> held;
     for (const auto& count : counts)
         held.push_back(SeriesRef{std::get<0>(count.first), std::get<1>(count.first),
-                                 std::get<2>(count.first), count.second});
+                                 std::get<2>(count.first), count.second.first,
+                                 count.second.second});
     return held;
 }
 

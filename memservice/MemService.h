@@ -136,6 +136,9 @@ public:
         bool bKData; ///< false: a tick series, by tick id; true: K-line data, by frequency
         int nNumber; ///< the tick id or the frequency
         long nCount; ///< subscriptions held, over every live key of the symbol
+        /// Of them, references the service took without giving the series object (GetTick or
+        /// GetKData refused after them): a subscription that told kReferenceOnly.
+        long nBare = 0;
     };
     /// Every series subscribed by a live key, in symbol order, ticks before K-line data.
     std::vector<SeriesRef> SeriesHeld() const;

@@ -23,6 +23,13 @@ std::string SeriesText(const zimem::CMemService::SeriesRef& series) {
     else
         out << "tick series " << series.strSymbol << "/" << series.nNumber << ": " << series.nCount
             << " RefTickID without its UnrefTickID";
+    // A false result the host did not follow up: the reference was taken all the same.
+    if (series.nBare > 0)
+        out << "; " << series.nBare << " of them the service took without giving the series "
+            << "object, where " << (series.bKData ? "AddRefKData" : "RefTickID")
+            << " gave false and " << (series.bKData ? "SubscribeKData" : "SubscribeTickID")
+            << " tells kReferenceOnly: give such a reference back with "
+            << (series.bKData ? "RemoveRefKData" : "UnrefTickID");
     return out.str();
 }
 

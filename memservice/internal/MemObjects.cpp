@@ -94,8 +94,43 @@ void CMemStockKey::Remove(std::map<int, long>& own, std::map<int, long>& symbol,
         m_pService->TakenBackUntaken(*this, op, number);
         return;
     }
+    ClampBare(op == Op::RemoveKDataRef, number, found->second - 1);
     if (--found->second == 0)
         own.erase(found);
+}
+
+long CMemStockKey::BareRefs(bool kdata, int number) const {
+    for (const Bare& bare : m_aBare) {
+        if (bare.nCount && bare.bKData == kdata && bare.nNumber == number)
+            return bare.nCount;
+    }
+    return 0;
+}
+
+void CMemStockKey::NoteBare(bool kdata, int number) {
+    const auto& own = kdata ? m_mapKDataRefs : m_mapTickRefs;
+    const auto held = own.find(number);
+    if (held == own.end())
+        return;
+    Bare* free = nullptr;
+    for (Bare& bare : m_aBare) {
+        if (bare.nCount && bare.bKData == kdata && bare.nNumber == number) {
+            bare.nCount = bare.nCount < held->second ? bare.nCount + 1 : held->second;
+            return;
+        }
+        if (!bare.nCount && !free)
+            free = &bare;
+    }
+    if (free)
+        *free = Bare{kdata, number, 1};
+}
+
+// A reference given back may have been a bare one: the count never exceeds what is held.
+void CMemStockKey::ClampBare(bool kdata, int number, long held) {
+    for (Bare& bare : m_aBare) {
+        if (bare.nCount && bare.bKData == kdata && bare.nNumber == number && bare.nCount > held)
+            bare.nCount = held;
+    }
 }
 
 std::int32_t CMemStockKey::IsMyID(const char* id) {
@@ -115,15 +150,19 @@ VUZorodir::ISymbolQuote* CMemStockKey::GetQuote() {
 
 VUZorodir::ISymbolTick* CMemStockKey::GetTick(std::int32_t tickId) {
     Touch(Op::GetTick, "%d", tickId);
-    if (Refused(Op::GetTick))
+    if (Refused(Op::GetTick)) {
+        NoteBare(false, tickId);
         return nullptr;
+    }
     return m_pService->Make<CMemTick>(Symbol(), tickId);
 }
 
 VUZorodir::ISymbolInstantKData* CMemStockKey::GetKData(std::int32_t kind, std::int32_t freq) {
     Touch(Op::GetKData, "%d, %d", kind, freq);
-    if (Refused(Op::GetKData))
+    if (Refused(Op::GetKData)) {
+        NoteBare(true, freq);
         return nullptr;
+    }
     return m_pService->Make<CMemKData>(Symbol(), static_cast<int>(freq),
                                        static_cast<const void*>(this));
 }

@@ -35,13 +35,27 @@ public:
     // these are what a key still alive keeps of the service's series.
     const std::map<int, long>& TickRefs() const { return m_mapTickRefs; }
     const std::map<int, long>& KDataRefs() const { return m_mapKDataRefs; }
+    // Of those, how many the service took without giving the series object (GetTick or
+    // GetKData refused after them): never more than are still held.
+    long BareRefs(bool kdata, int number) const;
 
 private:
     static void Add(std::map<int, long>& own, std::map<int, long>& symbol, int number);
     void Remove(std::map<int, long>& own, std::map<int, long>& symbol, Op op, int number);
 
+    // A refused GetTick or GetKData after an accepted reference. Noted without allocating, in a
+    // few fixed slots: only the kit's messages read them.
+    void NoteBare(bool kdata, int number);
+    void ClampBare(bool kdata, int number, long held);
+
     std::map<int, long> m_mapTickRefs;
     std::map<int, long> m_mapKDataRefs;
+    struct Bare {
+        bool bKData;
+        int nNumber;
+        long nCount; // 0: a free slot
+    };
+    Bare m_aBare[4] = {};
     std::unique_ptr<VUZorodir::StockAttr> m_pOwnAttr; // see MemSymbol::bAttrPerKey
     static constexpr unsigned char kFreedByte = 0xdb; // what a released record holds
 };

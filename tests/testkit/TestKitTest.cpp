@@ -26,6 +26,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 // A host's fixture: the application's pool, watched or not, over a market of two symbols.
 class Host : public zikit::CHostTest {
@@ -156,6 +157,33 @@ TEST(TestKit, ASeriesLeftOnAStoredKeyIsNamedWithItsId) {
                 ElementsAre(HasSubstr("tick series 2330/1: 1 RefTickID without its UnrefTickID"),
                             HasSubstr("K-line data 2330 at frequency 5: 1 AddRefKData without "
                                       "its RemoveRefKData")));
+}
+
+// A false RefTickID after which the service still holds the reference (it gave no series
+// object): the kit says so, and names the call that gives it back. A reference taken twice
+// and given back once beside it is not mistaken for one.
+TEST(TestKit, AReferenceWithoutItsSeriesIsNamedAsSuch) {
+    const std::vector<std::string> failures = Failures(16, true, [](Host& host) {
+        ASSERT_TRUE(Open(host, "2330"));
+        CStockKey2* key = host.pool.GetPoolStockKey("2330");
+        ASSERT_TRUE(key->RefTickID(1)); // a second subscription of the window's series
+        host.service.Refuse(zimem::Op::GetTick);
+        host.service.Refuse(zimem::Op::GetKData);
+        EXPECT_FALSE(key->RefTickID(2));
+        EXPECT_FALSE(key->AddRefKData(5));
+        Close(host, "2330");
+    });
+    EXPECT_THAT(failures,
+                ElementsAre(AllOf(HasSubstr("tick series 2330/1: 1 RefTickID without its "
+                                            "UnrefTickID"),
+                                  Not(HasSubstr("kReferenceOnly"))),
+                            AllOf(HasSubstr("tick series 2330/2: 1 RefTickID without its "
+                                            "UnrefTickID; 1 of them the service took without "
+                                            "giving the series object"),
+                                  HasSubstr("SubscribeTickID tells kReferenceOnly"),
+                                  HasSubstr("give such a reference back with UnrefTickID")),
+                            AllOf(HasSubstr("K-line data 2330 at frequency 5: 1 AddRefKData"),
+                                  HasSubstr("back with RemoveRefKData"))));
 }
 
 TEST(TestKit, AChangeRefusedInsideACallbackIsNamedWithTheCallback) {
