@@ -143,34 +143,39 @@ std::vector<int> CLeanHost::Registered() const {
 
 // --- Notifications and reads ---
 
+// Each notification is counted as the library's side counts it (CKeyCalls), so that both
+// sides' spans hold the same bookkeeping of the simulator's.
 void CLeanHost::Notify(SessionKey* key, VUZorodir::RTDataArgs* records, int count, bool oneByOne,
                        std::vector<VUZorodir::RTDataArgs*>& applied) {
     const zisim::CSpanTimer span(m_dTickSeconds, m_pMeter, zisim::Span::Tick);
     CLeanKey& lean = KeyOf(key);
     if (!oneByOne) {
-        lean.Notify(records, count, applied);
+        m_counts.Count(SimOp::OnSymbolTickNotify, lean.Notify(records, count, applied));
         return;
     }
     for (int i = 0; i < count; ++i)
-        lean.NotifyOne(records + i, applied);
-    lean.RefreshQuote();
+        m_counts.Count(SimOp::OnSymbolTickListNotify, lean.NotifyOne(records + i, applied));
+    m_counts.Count(SimOp::OnSymbolQuoteNotify, lean.RefreshQuote());
 }
 
 void CLeanHost::QuoteNotify(SessionKey* key) {
-    KeyOf(key).RefreshQuote();
+    m_counts.Count(SimOp::OnSymbolQuoteNotify, KeyOf(key).RefreshQuote());
 }
 
 void CLeanHost::MinuteData(SessionKey* key) {
     KeyOf(key).MinuteData();
+    m_counts.Count(SimOp::OnMinDataNotify);
 }
 
 void CLeanHost::Sunrise(SessionKey* key) {
-    KeyOf(key).Sunrise();
+    m_counts.Count(SimOp::OnSymbolSunriseNotify, KeyOf(key).Sunrise());
 }
 
 bool CLeanHost::HistoryChange(SessionKey* key, const zisim::HistChange& change, int& bar,
                               int& last) {
-    return KeyOf(key).HistoryChange(change, bar, last);
+    const bool taken = KeyOf(key).HistoryChange(change, bar, last);
+    m_counts.Count(SimOp::OnHistDataChangeNotify, taken);
+    return taken;
 }
 
 void CLeanHost::ReadQuote(SessionKey* key) {
