@@ -1,12 +1,12 @@
 // Destroying a stock key or a pool manager from inside one of its own calls (from a service
-// callback under it) breaks their contract: the call would go on in freed memory. A debug
-// build stops there, naming the call; a release build keeps no trace, so these skip there.
+// callback under it) breaks their contract: the call would go on in freed memory. A checked
+// build stops there, naming the call; an unchecked build keeps no trace, so these skip there.
 #include <gtest/gtest.h>
 
 #include "memservice/MemService.h"
 #include "pool/StockkeyPoolMgr2.h"
 #include "stockkey/StockKey2.h"
-#include "tests/CallTrace.h"
+#include "tests/CheckedBuild.h"
 #include "tests/ServiceTest.h"
 
 namespace {
@@ -20,7 +20,7 @@ protected:
 };
 
 TEST_F(DestroyedInsideItsCallTest, APoolManagerStopsNamingTheCall) {
-    SKIP_WITHOUT_CALL_TRACE();
+    SKIP_UNLESS_CHECKED();
     EXPECT_DEATH(
         {
             auto* pool = new CStockkeyPoolMgr2(4);
@@ -32,7 +32,7 @@ TEST_F(DestroyedInsideItsCallTest, APoolManagerStopsNamingTheCall) {
 }
 
 TEST_F(DestroyedInsideItsCallTest, AStockKeyStopsNamingTheCall) {
-    SKIP_WITHOUT_CALL_TRACE();
+    SKIP_UNLESS_CHECKED();
     EXPECT_DEATH(
         {
             auto* key = new CStockKey2();
