@@ -221,6 +221,17 @@ TEST(Threads, AManagerHandedBetweenThreadsUnderTheHostsLock) {
     EXPECT_TRUE(service.Balanced()) << service.Report();
 }
 
+// The death tests' market: symbols A and B, and a manager over them.
+struct TwoSymbols {
+    TwoSymbols() {
+        service.AddSymbol("A", "Alpha", 2);
+        service.AddSymbol("B", "Beta", 2);
+        pool.Init(&service);
+    }
+    zimem::CMemService service; // first: it outlives the manager
+    CStockkeyPoolMgr2 pool{4};
+};
+
 // Two threads on one manager at once, on purpose: the second call stops the process with
 // both calls named, where it would otherwise tear the registry.
 TEST(ThreadsDeathTest, TwoThreadsOnOneManagerAtOnceStopNamingBothCalls) {
@@ -228,13 +239,10 @@ TEST(ThreadsDeathTest, TwoThreadsOnOneManagerAtOnceStopNamingBothCalls) {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_DEATH(
         {
-            zimem::CMemService service;
-            service.AddSymbol("A", "Alpha", 2);
-            service.AddSymbol("B", "Beta", 2);
-            CStockkeyPoolMgr2 pool(4);
-            pool.Init(&service);
+            TwoSymbols market;
+            CStockkeyPoolMgr2& pool = market.pool;
             // While this thread binds A, another thread gives a use back.
-            service.CallBack(zimem::Op::GetStockKey, [&pool] {
+            market.service.CallBack(zimem::Op::GetStockKey, [&pool] {
                 std::thread other([&pool] { pool.DelPoolStockKey("B"); });
                 other.join();
             });
@@ -341,19 +349,16 @@ TEST(ThreadsDeathTest, AReadingCallOverlappingAChangeStopsNamingBothThreads) {
         SCOPED_TRACE(overlap.what);
         EXPECT_DEATH(
             {
-                zimem::CMemService service;
-                service.AddSymbol("A", "Alpha", 2);
-                service.AddSymbol("B", "Beta", 2);
-                CStockkeyPoolMgr2 pool(4);
-                pool.Init(&service);
+                TwoSymbols market;
+                CStockkeyPoolMgr2& pool = market.pool;
                 pool.AddPoolStockKey("A", false, false);
                 CStockKey2 key;
-                key.Create(&service, "A", false);
+                key.Create(&market.service, "A", false);
                 key.UpdateQuote();
                 key.RefTickID(1);
                 NameThisThread("zi-window");
                 const unsigned long window = OsThreadId();
-                service.CallBack(overlap.inside, [&] {
+                market.service.CallBack(overlap.inside, [&] {
                     std::thread other([&] {
                         NameThisThread("zi-feed");
                         std::fprintf(stderr, "threads: window %lu, feed %lu\n", window,
