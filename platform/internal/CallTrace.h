@@ -11,23 +11,23 @@
 //   thread and waits for it overlaps too, though only one thread runs at a time). The
 //   message names each thread by its OS id and its name (ThreadLabel.h).
 // Changing calls are traced by their CCallGuard; a call that opens no guard (a reading call,
-// or a change that calls nothing back) opens with ZI_TRACE_CALL(object, sequence), which is
-// nothing at all in an unchecked build.
-// Internal to the library: not installed.
+// or a change that calls nothing back) opens with ZI_TRACE_CALL(sequence), which is nothing at
+// all in an unchecked build. Such a call counts for the check of threads alone, not for the
+// check of destruction: a getter holds nothing across its one service call, and what is called
+// from inside it is not refused, the end of its object included.
 #pragma once
 
 #if defined(ZIDADAZARU2_CHECKED)
-#define ZI_TRACE_CALL(object, sequence)                                                            \
-    const CCallTrace ziTracedCall((object), (sequence), __func__)
+#define ZI_TRACE_CALL(sequence) const CCallTrace ziTracedCall(nullptr, (sequence), __func__)
 #else
-#define ZI_TRACE_CALL(object, sequence) static_cast<void>(0)
+#define ZI_TRACE_CALL(sequence) static_cast<void>(0)
 #endif
 
 class CCallTrace {
 public:
 #if defined(ZIDADAZARU2_CHECKED)
-    // Marks `call` of `object` under way until the trace goes; stops the process when a
-    // call of the same `sequence` is under way on another thread.
+    // Marks `call` of `object` (null: of none) under way until the trace goes; stops the
+    // process when a call of the same `sequence` is under way on another thread.
     CCallTrace(const void* object, const void* sequence, const char* call) noexcept;
     ~CCallTrace();
     // Stops the process, naming the call, when `object` has a call under way on this
