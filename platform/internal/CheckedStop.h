@@ -8,10 +8,12 @@
 #include <cstdlib>
 
 #if defined(__GNUC__)
-__attribute__((format(printf, 1, 2)))
+#define ZI_CHECKED_STOP_FORMAT __attribute__((format(printf, 1, 2)))
+#else
+#define ZI_CHECKED_STOP_FORMAT
 #endif
-[[noreturn]] inline void
-ZiCheckedStop(const char* format, ...) noexcept {
+
+[[noreturn]] ZI_CHECKED_STOP_FORMAT inline void ZiCheckedStop(const char* format, ...) noexcept {
     std::fputs("ziDadazAru2: ", stderr);
     va_list arguments;
     va_start(arguments, format);
