@@ -6,6 +6,11 @@
 # (ZiPackage.cmake). The stand-in DAZedud is a component of its own, with a targets file of
 # its own: a host's machines take the vendor's proxy in its place, and the package finds that
 # one when the stand-in is absent.
+# A checked build (ZI_CHECKED) installs the same headers, package files and stand-in, but its
+# libraries go to a folder of their own, ziDadazAru2-checked/ below the library (and on
+# Windows the program) folder, under the same names, as the component ziDadazAru2_Checked,
+# with a targets file and pkg-config files of their own: installed beside the unchecked
+# build, it is the package's component checked, which a host asks for to test against it.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -18,6 +23,24 @@ set(ZI_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig CACHE STRING
 if(NOT CMAKE_INSTALL_INCLUDEDIR STREQUAL "include")
   message(FATAL_ERROR "The targets' install include path is include/ziDadazAru2")
 endif()
+
+if(ZI_CHECKED)
+  set(zi_variant_dir /ziDadazAru2-checked)
+  set(zi_runtime_component ziDadazAru2_Checked)
+  set(zi_development_component ziDadazAru2_Checked)
+  set(zi_targets ziDadazAru2CheckedTargets)
+  set(ZI_PC_SUFFIX -checked)
+  # The stand-in proxy stays in the library folder itself.
+  set(ZI_PC_PROXY_DIR "-L\${prefix}/${CMAKE_INSTALL_LIBDIR} ")
+else()
+  set(zi_variant_dir "")
+  set(zi_runtime_component ziDadazAru2_Runtime)
+  set(zi_development_component ziDadazAru2_Development)
+  set(zi_targets ziDadazAru2Targets)
+  set(ZI_PC_SUFFIX "")
+  set(ZI_PC_PROXY_DIR "")
+endif()
+set(ZI_PC_LIBDIR ${CMAKE_INSTALL_LIBDIR}${zi_variant_dir})
 
 # The headers a host includes and the ones they include, named one by one. The library's own
 # headers live in the internal/ folder of their part (the call guards, the manager's books and
@@ -56,16 +79,16 @@ set_target_properties(ziDadazAru2_memservice PROPERTIES EXPORT_NAME memservice)
 # The handles (handles/, ziDadazAru2::handles) install as the in-memory service does.
 set_target_properties(ziDadazAru2_handles PROPERTIES EXPORT_NAME handles)
 install(TARGETS ziDadazAru2 ziDadazAru2_memservice ziDadazAru2_handles
-  EXPORT ziDadazAru2Targets
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ziDadazAru2_Runtime
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ziDadazAru2_Runtime
-    NAMELINK_COMPONENT ziDadazAru2_Development
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ziDadazAru2_Development)
+  EXPORT ${zi_targets}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}${zi_variant_dir} COMPONENT ${zi_runtime_component}
+  LIBRARY DESTINATION ${ZI_PC_LIBDIR} COMPONENT ${zi_runtime_component}
+    NAMELINK_COMPONENT ${zi_development_component}
+  ARCHIVE DESTINATION ${ZI_PC_LIBDIR} COMPONENT ${zi_development_component})
 # MSVC's import library of the same DLL, where the build made one (ZiMsvcImportLibrary.cmake).
 if(ZI_MSVC_IMPORT_LIBRARY)
   install(FILES ${ZI_MSVC_IMPORT_LIBRARY}
-    DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    COMPONENT ziDadazAru2_Development)
+    DESTINATION ${ZI_PC_LIBDIR}
+    COMPONENT ${zi_development_component})
 endif()
 install(TARGETS DAZedud
   EXPORT ziDadazAru2StandinProxyTargets
@@ -89,16 +112,17 @@ if(WIN32 AND ZI_MINGW_RUNTIME_DLLS)
     # The file itself, under the name the DLL imports, where the compiler's is a link.
     get_filename_component(path "${path}" REALPATH)
     install(PROGRAMS ${path}
-      DESTINATION ${CMAKE_INSTALL_BINDIR}
+      DESTINATION ${CMAKE_INSTALL_BINDIR}${zi_variant_dir}
       RENAME ${dll}
-      COMPONENT ziDadazAru2_Runtime)
+      COMPONENT ${zi_runtime_component})
   endforeach()
 endif()
 
 # For a host built on Linux for Windows: the toolchain file of the library's width, with the
 # part it includes and the runner under wine it names, and the config's helper that runs a
-# host's tests through that runner on the package's DLLs (ziDadazAru2Wine.cmake).
-if(WIN32)
+# host's tests through that runner on the package's DLLs (ziDadazAru2Wine.cmake). The
+# unchecked build's package carries them; the checked one installs beside it.
+if(WIN32 AND NOT ZI_CHECKED)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(zi_toolchain mingw-i686.cmake)
   else()
@@ -116,10 +140,10 @@ if(WIN32)
     COMPONENT ziDadazAru2_Development)
 endif()
 
-install(EXPORT ziDadazAru2Targets
+install(EXPORT ${zi_targets}
   NAMESPACE ziDadazAru2::
   DESTINATION ${ZI_INSTALL_CMAKEDIR}
-  COMPONENT ziDadazAru2_Development)
+  COMPONENT ${zi_development_component})
 install(EXPORT ziDadazAru2StandinProxyTargets
   NAMESPACE ziDadazAru2::
   DESTINATION ${ZI_INSTALL_CMAKEDIR}
@@ -142,10 +166,11 @@ file(RELATIVE_PATH ZI_PC_TO_PREFIX
   ${CMAKE_INSTALL_PREFIX}/${ZI_INSTALL_PKGCONFIGDIR} ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" ZI_PC_TO_PREFIX "${ZI_PC_TO_PREFIX}")
 foreach(pc ziDadazAru2 ziDadazAru2-memservice ziDadazAru2-handles)
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}${ZI_PC_SUFFIX}.pc
+    @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${pc}${ZI_PC_SUFFIX}.pc
     DESTINATION ${ZI_INSTALL_PKGCONFIGDIR}
-    COMPONENT ziDadazAru2_Development)
+    COMPONENT ${zi_development_component})
 endforeach()
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE

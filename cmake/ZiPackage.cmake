@@ -64,4 +64,19 @@ if(ZI_DOCS)
     "API reference of ziDadazAru2 (HTML), in /usr/share/doc/ziDadazAru2/reference")
 endif()
 
+# A checked build (ZI_CHECKED) makes one package, of its component alone:
+#   libzidadazaru2-checked  ziDadazAru2_Checked: the checked libraries in ziDadazAru2-checked/,
+#                       their targets and pkg-config files; beside the -dev package of its
+#                       version, whose headers and package files it takes
+if(ZI_CHECKED)
+  set(CPACK_COMPONENTS_ALL ziDadazAru2_Checked)
+  set(CPACK_DEBIAN_ZIDADAZARU2_CHECKED_PACKAGE_NAME libzidadazaru2-checked)
+  set(CPACK_DEBIAN_ZIDADAZARU2_CHECKED_PACKAGE_SECTION libdevel)
+  set(CPACK_DEBIAN_ZIDADAZARU2_CHECKED_DESCRIPTION
+    "The checked build of ziDadazAru2, for hosts' tests: it stops on a host's contract violations")
+  set(CPACK_DEBIAN_ZIDADAZARU2_CHECKED_PACKAGE_DEPENDS
+    "libzidadazaru2-dev (= ${PROJECT_VERSION})")
+  set(CPACK_DEBIAN_ZIDADAZARU2_CHECKED_PACKAGE_SHLIBDEPS ON)
+endif()
+
 include(CPack)

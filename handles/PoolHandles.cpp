@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/Exception.h"
+#include "platform/internal/CheckedStop.h"
 #include "service/ServiceTypes.h"
 #include "stockkey/StockKey2.h"
 
@@ -73,11 +74,16 @@ CPoolHandles::CPoolHandles(CStockkeyPoolMgr2& pool) noexcept
 CPoolHandles::~CPoolHandles() {
     assert(m_nCalls == 0 && m_nHolds == 0);
     SettleWaiting();
-#ifndef NDEBUG
+#if defined(ZIDADAZARU2_CHECKED)
     for (const auto& entry : m_mapRecords) {
-        assert(!entry.second.Handles() && "a symbol handle outlives its layer");
+        const char* symbol = entry.second.Symbol().GetString();
+        if (entry.second.Handles())
+            ZiCheckedStop("a symbol handle of %s outlives its layer; destroy it first", symbol);
         for (const SeriesBooks& series : entry.second.Series())
-            assert(!series.nHandles && "a series handle outlives its layer");
+            if (series.nHandles)
+                ZiCheckedStop("a %s handle of %s, series %d, outlives its layer; destroy it first",
+                              series.eHolds == Holds::kTick ? "tick" : "K-line", symbol,
+                              series.nId);
     }
 #endif
 }

@@ -113,7 +113,7 @@ public:
     /// anything can be taken.
     explicit CPoolHandles(CStockkeyPoolMgr2& pool) noexcept;
     /// Makes the give-backs still waiting; the handles must all be gone: one that outlives its
-    /// layer is a use after free when it goes (a debug build of the library stops there).
+    /// layer is a use after free when it goes (the checked build of the library stops there).
     ~CPoolHandles();
     /// Not copyable: the handles point at their layer.
     CPoolHandles(const CPoolHandles&) = delete;

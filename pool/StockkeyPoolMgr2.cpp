@@ -138,6 +138,7 @@ CStockkeyPoolMgr2::~CStockkeyPoolMgr2() {
 }
 
 bool CStockkeyPoolMgr2::Init(VUZorodir::IVUZorodir* service) {
+    ZI_TRACE_CALL(&CPoolBooks::Of(*this).CallsUnderWay());
     if (!service)
         return false;
     SetIVUZorodir(service);
@@ -232,6 +233,7 @@ bool CStockkeyPoolMgr2::DelPoolStockKey(CStockKey2* stockKey) {
 }
 
 CStockKey2* CStockkeyPoolMgr2::GetPoolStockKey(const CString& symbolId) const {
+    ZI_TRACE_CALL(&CPoolBooks::Of(*this).CallsUnderWay());
     if (symbolId.IsEmpty())
         return nullptr;
     const CStockKeyProxy* entry = CPoolBooks::Of(*this).registry.Find(symbolId);
@@ -361,5 +363,6 @@ void CStockkeyPoolMgr2::SetMaxUnusedPoolSize(int maxSize) {
 }
 
 int CStockkeyPoolMgr2::GetMaxUnusedPoolSize() const {
+    ZI_TRACE_CALL(&CPoolBooks::Of(*this).CallsUnderWay());
     return CPoolBooks::Of(*this).spUnusedPool->GetMaxSize();
 }

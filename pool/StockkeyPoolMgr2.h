@@ -30,9 +30,10 @@
 /// leaves its entry registered, so that no stock key is destroyed under its own call.
 ///
 /// A manager must not be destroyed from inside one of its own calls (from a callback under
-/// it): the call would go on in freed memory. A debug build of the library stops there with a
-/// message naming the call; so it does when two threads call one manager (or two managers
-/// sharing a store) at once, a call from inside a call made on another thread included.
+/// it): the call would go on in freed memory. The checked build of the library stops there with
+/// a message naming the call; so it does when two threads call one manager (or two managers
+/// sharing a store) at once, a reading call or a call from inside a call made on another thread
+/// included.
 ///
 /// Running out of memory. The exception passes through to the host, and a failed call leaves
 /// the books as they were, except where its comment says otherwise; giving uses back

@@ -353,6 +353,7 @@ bool CStockKey2::UpdateQuote() {
 }
 
 bool CStockKey2::IsMyID(const CString& id) {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     if (id.IsEmpty() || !m_pStockKey)
         return false;
     return m_pStockKey->IsMyID(id) != 0;
@@ -373,10 +374,12 @@ void CStockKey2::Release() {
 // --- Quote and attribute fields ---
 
 LONG CStockKey2::GetField(int fieldId) {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     return m_pQuote ? m_pQuote->GetField(fieldId) : ziDadazAru2::kMissingValue;
 }
 
 LONG CStockKey2::GetPriceField(int fieldId) {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     // A quote is only ever held beside its key.
     if (!m_pQuote)
         return ziDadazAru2::kMissingValue;
@@ -385,6 +388,7 @@ LONG CStockKey2::GetPriceField(int fieldId) {
 }
 
 double CStockKey2::GetVolumeField(int fieldId) {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     if (!m_pQuote)
         return ziDadazAru2::kNoQuoteVolume;
     LONG value = m_pQuote->GetField(fieldId);
@@ -392,12 +396,14 @@ double CStockKey2::GetVolumeField(int fieldId) {
 }
 
 CString CStockKey2::GetFieldString(IFormatHelper* formatHelper, int fieldId, int, int) {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     if (!formatHelper || !m_pQuote)
         return CString();
     return DecimalText(m_pQuote->GetField(fieldId));
 }
 
 CString CStockKey2::GetPriceFieldString(IFormatHelper* formatHelper, int fieldId) {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     if (!formatHelper || !m_pQuote)
         return CString();
     std::int32_t value = m_pQuote->GetField(fieldId);
@@ -415,6 +421,7 @@ CString CStockKey2::GetPriceFieldString(IFormatHelper* formatHelper, int fieldId
 
 CString CStockKey2::GetVolumeFieldString(IFormatHelper* formatHelper, int fieldId, int format1,
                                          int format2) {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     if (!formatHelper || !m_pQuote)
         return CString();
     std::int32_t value = m_pQuote->GetField(fieldId);
@@ -425,6 +432,7 @@ CString CStockKey2::GetVolumeFieldString(IFormatHelper* formatHelper, int fieldI
 
 CString CStockKey2::GetPriceDiffString(IFormatHelper* formatHelper, LONG value1,
                                        LONG value2) const {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     const StockAttr* attr = formatHelper ? CStockKeyCalls::AttrOf(m_pStockKey) : nullptr;
     if (!attr)
         return CString(ziDadazAru2::kNoPriceText);
@@ -433,6 +441,7 @@ CString CStockKey2::GetPriceDiffString(IFormatHelper* formatHelper, LONG value1,
 }
 
 LONG CStockKey2::FindSpread(IFormatHelper* formatHelper, LONG price, int* spread) {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     const StockAttr* attr = formatHelper ? CStockKeyCalls::AttrOf(m_pStockKey) : nullptr;
     if (!attr)
         return 1;
@@ -440,10 +449,12 @@ LONG CStockKey2::FindSpread(IFormatHelper* formatHelper, LONG price, int* spread
 }
 
 const StockAttr* CStockKey2::GetAttr() {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     return CStockKeyCalls::AttrOf(m_pStockKey);
 }
 
 LONG CStockKey2::GetAttrField(int fieldId) {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     const StockAttr* attr = CStockKeyCalls::AttrOf(m_pStockKey);
     if (!attr)
         return ziDadazAru2::kMissingValue;
@@ -459,6 +470,7 @@ LONG CStockKey2::GetAttrField(int fieldId) {
 }
 
 CString CStockKey2::GetAttrFieldString(int kind, int option, int) {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     const StockAttr* attr = CStockKeyCalls::AttrOf(m_pStockKey);
     if (!attr)
         return CString(ziDadazAru2::kUndefinedText);
@@ -480,11 +492,13 @@ CString CStockKey2::GetAttrFieldString(int kind, int option, int) {
 }
 
 int CStockKey2::GetDecimalPoint() const {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     const StockAttr* attr = CStockKeyCalls::AttrOf(m_pStockKey);
     return attr ? attr->nDecimal : 0;
 }
 
 LONG CStockKey2::GetDBLotSize(VUZorodir::FREQ_TYPE freq) const {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     return m_pStockKey ? m_pStockKey->GetDBLotSize(freq) : 0;
 }
 
@@ -529,11 +543,13 @@ bool CStockKey2::UnrefTickID(int tickId) {
 }
 
 LONG CStockKey2::GetTickField(int tickId, int selector1, int selector2) {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     ISymbolTick* tick = m_keyData.GetTickMap().Find(tickId);
     return tick ? tick->GetField(selector1, selector2) : 0;
 }
 
 LONG CStockKey2::GetTickPriceField(int tickId, int selector1, int selector2) {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     ISymbolTick* tick = m_pStockKey ? m_keyData.GetTickMap().Find(tickId) : nullptr;
     if (!tick)
         return ziDadazAru2::kMissingValue;
@@ -542,6 +558,7 @@ LONG CStockKey2::GetTickPriceField(int tickId, int selector1, int selector2) {
 }
 
 double CStockKey2::GetTickVolumeField(int tickId, int selector1, int selector2) {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     ISymbolTick* tick = m_pStockKey ? m_keyData.GetTickMap().Find(tickId) : nullptr;
     return tick ? static_cast<double>(tick->GetField(selector1, selector2))
                 : ziDadazAru2::kMissingVolume;
@@ -549,6 +566,7 @@ double CStockKey2::GetTickVolumeField(int tickId, int selector1, int selector2) 
 
 CString CStockKey2::GetTickFieldString(IFormatHelper* formatHelper, int tickId, int selector1,
                                        int selector2, int, int) {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     if (!formatHelper)
         return CString();
     return DecimalText(GetTickField(tickId, selector1, selector2));
@@ -556,6 +574,7 @@ CString CStockKey2::GetTickFieldString(IFormatHelper* formatHelper, int tickId, 
 
 CString CStockKey2::GetTickPriceFieldString(IFormatHelper* formatHelper, int tickId, int selector1,
                                             int selector2, int, int) {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     if (!formatHelper)
         return CString();
     LONG value = GetTickField(tickId, selector1, selector2);
@@ -573,6 +592,7 @@ CString CStockKey2::GetTickPriceFieldString(IFormatHelper* formatHelper, int tic
 
 CString CStockKey2::GetTickVolumeFieldString(IFormatHelper* formatHelper, int tickId, int selector1,
                                              int selector2, int format1, int format2) {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     if (!formatHelper)
         return CString();
     return formatHelper->FormatVolume(GetTickVolumeField(tickId, selector1, selector2), format1,
@@ -580,6 +600,7 @@ CString CStockKey2::GetTickVolumeFieldString(IFormatHelper* formatHelper, int ti
 }
 
 int CStockKey2::GetTickSize(int tickId) {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     ISymbolTick* tick = m_keyData.GetTickMap().Find(tickId);
     return tick ? tick->GetTickSize() : 0;
 }
@@ -625,6 +646,7 @@ bool CStockKeyCalls::OnSymbolTickNotify(CStockKey2& stockKey, RTDataArgs* record
 template <class Applied>
 bool CStockKeyCalls::OnSymbolTickListNotify(CStockKey2& stockKey, RTDataArgs* record,
                                             Applied& applied) {
+    ZI_TRACE_CALL(&stockKey.m_nCallsUnderWay);
     if (!record)
         return false;
     ISymbolTick* tick = stockKey.m_keyData.GetTickMap().Find(record->nTickID);
@@ -654,6 +676,7 @@ bool CStockKey2::OnSymbolTickListNotify(RTDataArgs* record,
 }
 
 bool CStockKey2::UpdateTick(int tickId, int value1, int value2) {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     ISymbolTick* tick = m_pStockKey ? m_keyData.GetTickMap().Find(tickId) : nullptr;
     if (!tick)
         return false;
@@ -680,6 +703,7 @@ ziDadazAru2::SeriesRef CStockKey2::SubscribeKData(int freq) {
 }
 
 ISymbolInstantKData* CStockKey2::GetKData(int freq) {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     return m_pStockKey ? m_keyData.GetKDataMap().Find(freq) : nullptr;
 }
 
@@ -695,11 +719,13 @@ bool CStockKey2::RefTAData(int) {
 }
 
 bool CStockKey2::UpdateRTK(int value1, int value2) {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     FeedKData(m_keyData.GetKDataMap(), value1, value2);
     return true;
 }
 
 bool CStockKey2::UpdateHistK(LONG hist1, LONG hist2, int hist3, int hist4, LONG hist5) {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     for (const auto& entry : m_keyData.GetKDataMap())
         entry.second->UpdateHist(static_cast<std::int32_t>(hist1), static_cast<std::int32_t>(hist2),
                                  hist3, hist4, static_cast<std::int32_t>(hist5));
@@ -709,6 +735,7 @@ bool CStockKey2::UpdateHistK(LONG hist1, LONG hist2, int hist3, int hist4, LONG 
 bool CStockKey2::OnHistDataChangeNotify(int freq, LONG hist1, LONG hist2, LONG lookupValue,
                                         int hist3, int hist4, LONG hist5, int& index1,
                                         int& index2) {
+    ZI_TRACE_CALL(&m_nCallsUnderWay);
     ISymbolInstantKData* kdata = m_keyData.GetKDataMap().Find(freq);
     if (!kdata)
         return false;

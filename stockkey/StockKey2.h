@@ -22,7 +22,7 @@
 /// inside a getter is not refused. A stock key must not be destroyed from inside one of its
 /// own calls: the call would go on in freed memory. The pool never lets go of one during a
 /// pool call that is using it, and refuses a change that would let go of one whose own call
-/// is under way; a debug build of the library stops with a message naming the call when a
+/// is under way; the checked build of the library stops with a message naming the call when a
 /// stock key is destroyed under it, and when two threads call one stock key at once. What a
 /// release walk has given back is gone from the stock key before it goes: a getter or a copy
 /// made from inside the walk finds only what is still held.

@@ -11,7 +11,7 @@
 //
 // A stock key counts its own calls; a pool manager counts in its unused store, the one
 // object that its copies share with it (and with it its entries), so that a call of any of
-// them refuses changes through all of them. In a debug build the guard also names the call
+// them refuses changes through all of them. In a checked build the guard also names the call
 // (CCallTrace): destroying the object under it, or calling it from a second thread at once,
 // stops there. Internal to the library: not installed.
 #pragma once

@@ -1,12 +1,11 @@
 #include "platform/internal/CallTrace.h"
 
-#if !defined(NDEBUG)
+#if defined(ZIDADAZARU2_CHECKED)
 
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
-#include <sstream>
-#include <string>
+
+#include "platform/internal/CheckedStop.h"
+#include "platform/internal/ThreadLabel.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ thread_local CCallTrace* t_pInnermost = nullptr;
 // library's allocations): only a few sequences have calls under way at any moment.
 struct Owner {
     const void* pSequence; // null: a free slot
-    std::thread::id thread;
+    unsigned long thread;  // its OS id
     const char* pszCall;
     int nDepth;
 };
@@ -34,20 +33,12 @@ Owner* FindOwner(const void* sequence) {
     return nullptr;
 }
 
-std::string ThreadName(std::thread::id thread) {
-    std::ostringstream out;
-    out << thread;
-    return out.str();
-}
-
 [[noreturn]] void StopOverlapping(const char* call, const Owner& owner) noexcept {
-    std::fprintf(stderr,
-                 "ziDadazAru2: %s called on thread %s while %s of the same object (or of a "
-                 "manager sharing its unused store) is under way on thread %s; call one from "
-                 "one thread at a time.\n",
-                 call, ThreadName(std::this_thread::get_id()).c_str(), owner.pszCall,
-                 ThreadName(owner.thread).c_str());
-    std::abort();
+    ZiCheckedStop("%s called on thread %s while %s of the same object (or of a manager sharing "
+                  "its unused store) is under way on thread %s; call one from one thread at a "
+                  "time.",
+                  call, CThreadLabel::Describe(CThreadLabel::CurrentId()).c_str(), owner.pszCall,
+                  CThreadLabel::Describe(owner.thread).c_str());
 }
 
 } // namespace
@@ -55,12 +46,13 @@ std::string ThreadName(std::thread::id thread) {
 CCallTrace::CCallTrace(const void* object, const void* sequence, const char* call) noexcept
     : m_pObject(object), m_pSequence(sequence), m_pszCall(call), m_pOuter(t_pInnermost) {
     t_pInnermost = this;
+    const unsigned long thread = CThreadLabel::CurrentId();
     std::lock_guard<std::mutex> lock(g_ownersLock);
     Owner* owner = FindOwner(sequence);
-    if (owner && owner->thread != std::this_thread::get_id())
+    if (owner && owner->thread != thread)
         StopOverlapping(call, *owner);
     if (!owner && (owner = FindOwner(nullptr)) != nullptr)
-        *owner = Owner{sequence, std::this_thread::get_id(), call, 0};
+        *owner = Owner{sequence, thread, call, 0};
     if (owner)
         ++owner->nDepth;
     else
@@ -81,12 +73,9 @@ void CCallTrace::ExpectNoCallOf(const void* object, const char* destroyed) noexc
     for (const CCallTrace* trace = t_pInnermost; trace; trace = trace->m_pOuter) {
         if (trace->m_pObject != object)
             continue;
-        std::fprintf(stderr,
-                     "ziDadazAru2: %s destroyed from inside its own call %s (a callback under "
-                     "it); that call would go on in freed memory. Destroy it after the call "
-                     "returns.\n",
-                     destroyed, trace->m_pszCall);
-        std::abort();
+        ZiCheckedStop("%s destroyed from inside its own call %s (a callback under it); that call "
+                      "would go on in freed memory. Destroy it after the call returns.",
+                      destroyed, trace->m_pszCall);
     }
 }
 

@@ -3,24 +3,35 @@
 // may run on threads of their own, and a manager may be handed from one thread to another
 // under the host's own lock. These run both ways at once, for a bounded number of steps, so
 // that ThreadSanitizer (the tsan build) sees any state the library shares between threads;
-// in a debug build, two threads that overlap on one manager stop with both calls named.
+// in a checked build, two threads that overlap on one manager or stock key stop with both
+// calls and both threads named, a reading call overlapping a change included.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "memservice/MemMessages.h"
 #include "memservice/MemService.h"
 #include "pool/StockkeyPoolMgr2.h"
 #include "stockkey/StockKey2.h"
-#include "tests/CallTrace.h"
+#include "tests/CheckedBuild.h"
 
 namespace {
 
@@ -210,20 +221,28 @@ TEST(Threads, AManagerHandedBetweenThreadsUnderTheHostsLock) {
     EXPECT_TRUE(service.Balanced()) << service.Report();
 }
 
+// The death tests' market: symbols A and B, and a manager over them.
+struct TwoSymbols {
+    TwoSymbols() {
+        service.AddSymbol("A", "Alpha", 2);
+        service.AddSymbol("B", "Beta", 2);
+        pool.Init(&service);
+    }
+    zimem::CMemService service; // first: it outlives the manager
+    CStockkeyPoolMgr2 pool{4};
+};
+
 // Two threads on one manager at once, on purpose: the second call stops the process with
 // both calls named, where it would otherwise tear the registry.
 TEST(ThreadsDeathTest, TwoThreadsOnOneManagerAtOnceStopNamingBothCalls) {
-    SKIP_WITHOUT_CALL_TRACE();
+    SKIP_UNLESS_CHECKED();
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_DEATH(
         {
-            zimem::CMemService service;
-            service.AddSymbol("A", "Alpha", 2);
-            service.AddSymbol("B", "Beta", 2);
-            CStockkeyPoolMgr2 pool(4);
-            pool.Init(&service);
+            TwoSymbols market;
+            CStockkeyPoolMgr2& pool = market.pool;
             // While this thread binds A, another thread gives a use back.
-            service.CallBack(zimem::Op::GetStockKey, [&pool] {
+            market.service.CallBack(zimem::Op::GetStockKey, [&pool] {
                 std::thread other([&pool] { pool.DelPoolStockKey("B"); });
                 other.join();
             });
@@ -233,7 +252,7 @@ TEST(ThreadsDeathTest, TwoThreadsOnOneManagerAtOnceStopNamingBothCalls) {
 }
 
 TEST(ThreadsDeathTest, TwoThreadsOnOneStockKeyAtOnceStopNamingBothCalls) {
-    SKIP_WITHOUT_CALL_TRACE();
+    SKIP_UNLESS_CHECKED();
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_DEATH(
         {
@@ -248,6 +267,111 @@ TEST(ThreadsDeathTest, TwoThreadsOnOneStockKeyAtOnceStopNamingBothCalls) {
             key.RefTickID(1);
         },
         "UnrefTickID called on thread .* while RefTickID .*is under way on thread");
+}
+
+// The calling thread's id as the OS gives it to a host's debugger, and the name the host gave
+// it, which the checked build's message must both show; Linux alone names threads here.
+unsigned long OsThreadId() {
+#if defined(_WIN32)
+    return GetCurrentThreadId();
+#else
+    return static_cast<unsigned long>(syscall(SYS_gettid));
+#endif
+}
+
+void NameThisThread(const char* name) {
+#if defined(__linux__)
+    pthread_setname_np(pthread_self(), name);
+#else
+    static_cast<void>(name);
+#endif
+}
+
+// A host's window thread in one of the library's calls, from inside which (a service
+// callback) a feed thread calls the same manager or stock key.
+struct Overlap {
+    const char* what;
+    zimem::Op inside; // the service call under which the feed thread calls
+    std::function<void(CStockkeyPoolMgr2&, CStockKey2&)> window;
+    std::function<void(CStockkeyPoolMgr2&, CStockKey2&)> feed;
+    const char* stop; // the start of the message
+};
+
+const Overlap kReadingOverlaps[] = {
+    {"a pool lookup while a use is taken", zimem::Op::GetStockKey,
+     [](CStockkeyPoolMgr2& pool, CStockKey2&) { pool.AddPoolStockKey("B", false, false); },
+     [](CStockkeyPoolMgr2& pool, CStockKey2&) { pool.GetPoolStockKey("A"); },
+     "GetPoolStockKey called on thread"},
+    {"a getter while a tick series is subscribed", zimem::Op::AddTickRef,
+     [](CStockkeyPoolMgr2&, CStockKey2& key) { key.RefTickID(1); },
+     [](CStockkeyPoolMgr2&, CStockKey2& key) { key.GetPriceField(1); },
+     "GetPriceField called on thread"},
+    {"a tick notification while a tick series is subscribed", zimem::Op::AddTickRef,
+     [](CStockkeyPoolMgr2&, CStockKey2& key) { key.RefTickID(1); },
+     [](CStockkeyPoolMgr2&, CStockKey2& key) {
+         VUZorodir::RTDataArgs record = {1, 59900, 5};
+         std::vector<VUZorodir::RTDataArgs*> applied;
+         key.OnSymbolTickNotify(&record, 1, applied);
+     },
+     "OnSymbolTickNotify called on thread"},
+    {"an unsubscription while a getter reads the quote", zimem::Op::GetField,
+     [](CStockkeyPoolMgr2&, CStockKey2& key) { key.GetPriceField(1); },
+     [](CStockkeyPoolMgr2&, CStockKey2& key) { key.UnrefTickID(1); },
+     "UnrefTickID called on thread"},
+};
+
+// Whether the message names both threads as their OS ids and names, which the dying
+// process printed first: "threads: window <id>, feed <id>".
+bool NamesBothThreads(const std::string& said) {
+    unsigned long window = 0;
+    unsigned long feed = 0;
+    const std::size_t ids = said.find("threads: window ");
+    if (ids == std::string::npos ||
+        std::sscanf(said.c_str() + ids, "threads: window %lu, feed %lu", &window, &feed) != 2)
+        return false;
+#if defined(__linux__)
+    const char* const windowName = " \"zi-window\"";
+    const char* const feedName = " \"zi-feed\"";
+#else
+    const char* const windowName = "";
+    const char* const feedName = "";
+#endif
+    return said.find("called on thread " + std::to_string(feed) + feedName + " while") !=
+               std::string::npos &&
+           said.find("under way on thread " + std::to_string(window) + windowName + ";") !=
+               std::string::npos;
+}
+
+TEST(ThreadsDeathTest, AReadingCallOverlappingAChangeStopsNamingBothThreads) {
+    SKIP_UNLESS_CHECKED();
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    for (const Overlap& overlap : kReadingOverlaps) {
+        SCOPED_TRACE(overlap.what);
+        EXPECT_DEATH(
+            {
+                TwoSymbols market;
+                CStockkeyPoolMgr2& pool = market.pool;
+                pool.AddPoolStockKey("A", false, false);
+                CStockKey2 key;
+                key.Create(&market.service, "A", false);
+                key.UpdateQuote();
+                key.RefTickID(1);
+                NameThisThread("zi-window");
+                const unsigned long window = OsThreadId();
+                market.service.CallBack(overlap.inside, [&] {
+                    std::thread other([&] {
+                        NameThisThread("zi-feed");
+                        std::fprintf(stderr, "threads: window %lu, feed %lu\n", window,
+                                     OsThreadId());
+                        overlap.feed(pool, key);
+                    });
+                    other.join();
+                });
+                overlap.window(pool, key);
+            },
+            ::testing::AllOf(::testing::HasSubstr(overlap.stop),
+                             ::testing::Truly(NamesBothThreads)));
+    }
 }
 
 } // namespace
