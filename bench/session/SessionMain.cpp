@@ -42,7 +42,9 @@ void Make(Side& side, const zisim::SimOptions& options, bool lean) {
     if (lean)
         side.simulator.reset(new zisim::CSimulator(
             side.service, options,
-            [](const zisim::HostParts& parts) { return std::make_unique<CLeanHost>(parts); },
+            [&options](const zisim::HostParts& parts) {
+                return std::make_unique<CLeanHost>(parts, options.nMaxUnused);
+            },
             &side.meter));
     else
         side.simulator.reset(new zisim::CSimulator(side.service, options, &side.meter));
