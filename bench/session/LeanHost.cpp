@@ -56,7 +56,6 @@ std::string CLeanHost::Text(int symbol) const {
 }
 
 CLeanKey* CLeanHost::Use(int symbol, bool keep) {
-    m_market.Watch(symbol);
     std::string text = Text(symbol);
     const auto found = m_entries.find(text);
     if (found != m_entries.end()) {
@@ -115,6 +114,8 @@ void CLeanHost::Store(std::unique_ptr<CLeanKey> key) {
 // --- Single symbols ---
 
 bool CLeanHost::Open(int symbol, bool keep, Window& window, SessionKey*& key) {
+    // Before the span, as on the library's side: the market's catch-up is no host's work.
+    m_market.Watch(symbol);
     const zisim::CSpanTimer span(m_dOpenSeconds, m_pMeter, zisim::Span::Open);
     key = HandleOf(Use(symbol, keep));
     Subscribe(key, window);
@@ -247,6 +248,8 @@ std::string CLeanHost::ListText(const std::vector<int>& symbols) const {
 }
 
 unsigned long CLeanHost::AddList(const std::vector<int>& symbols) {
+    for (int symbol : symbols)
+        m_market.Watch(symbol);
     const unsigned long number = ZQAddQuote(ListText(symbols).c_str(), 1, kProxyMode);
     if (number == 0 || !m_lists.insert(number).second)
         return 0;
@@ -257,6 +260,8 @@ unsigned long CLeanHost::AddList(const std::vector<int>& symbols) {
 
 bool CLeanHost::UpdateList(unsigned long number, const std::vector<int>& before,
                            const std::vector<int>& after) {
+    for (int symbol : after)
+        m_market.Watch(symbol);
     if (!m_lists.count(number) ||
         ZQUpdateQuote(number, ListText(after).c_str(), 1, kProxyMode) == 0)
         return false;

@@ -78,7 +78,7 @@ private:
 
     std::string Text(int symbol) const;
     // A use of the symbol: a new entry gets its objects (Supply), a known one refreshes its
-    // quote.
+    // quote. The caller has had the market watch the symbol.
     CLeanKey* Use(int symbol, bool keep);
     // A use given back; the last one ends the entry unless it keeps it.
     void Drop(int symbol);
