@@ -26,15 +26,19 @@ SessionKey* HandleOf(CLeanKey* key) {
     return reinterpret_cast<SessionKey*>(key);
 }
 
-// Whether the attribute record's symbol id, trimmed at the right, is `text`.
+// Whether the attribute record's symbol id, trimmed at the right, is `text`: the text, then
+// blanks up to the field's end or its zero.
 bool IsSymbol(const VUZorodir::StockAttr* attr, const std::string& text) {
     if (!attr)
         return false;
     const char* id = attr->szSymbolID;
     const std::size_t width = sizeof attr->szSymbolID;
-    if (text.size() > width || std::memcmp(id, text.data(), text.size()) != 0)
-        return false;
-    for (std::size_t i = text.size(); i < width && id[i] != '\0'; ++i) {
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+        if (i == width || id[i] != text[i])
+            return false;
+    }
+    for (; i < width && id[i] != '\0'; ++i) {
         if (!std::isspace(static_cast<unsigned char>(id[i])))
             return false;
     }
