@@ -8,7 +8,8 @@
 // no limit), the oldest let go beyond it. A symbol's objects come from the store when it
 // holds them, found newest first by the symbol id of each one's attribute record (a GetAttr
 // each), and are bound otherwise; a renewal looks there too. So both sides bind, read
-// attributes and release alike.
+// attributes and release alike. As on the library's side, the market moves the registered
+// symbols only, and brings one up to date before the open's span.
 //
 // Owns its entries, its store and figures; the service, the market, the counters, the format
 // helper and the meter are borrowed (zisim::HostParts).
