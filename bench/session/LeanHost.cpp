@@ -1,6 +1,7 @@
 #include "bench/session/LeanHost.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <set>
 
@@ -25,11 +26,31 @@ SessionKey* HandleOf(CLeanKey* key) {
     return reinterpret_cast<SessionKey*>(key);
 }
 
+// Whether the attribute record's symbol id, trimmed at the right, is `text`: the text, then
+// blanks up to the field's end or its zero.
+bool IsSymbol(const VUZorodir::StockAttr* attr, const std::string& text) {
+    if (!attr)
+        return false;
+    const char* id = attr->szSymbolID;
+    const std::size_t width = sizeof attr->szSymbolID;
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+        if (i == width || id[i] != text[i])
+            return false;
+    }
+    for (; i < width && id[i] != '\0'; ++i) {
+        if (!std::isspace(static_cast<unsigned char>(id[i])))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-CLeanHost::CLeanHost(const zisim::HostParts& parts)
+CLeanHost::CLeanHost(const zisim::HostParts& parts, int maxStored)
     : m_service(parts.service), m_market(parts.market), m_counts(parts.counts),
-      m_format(parts.format), m_pMeter(parts.meter), m_dOpenSeconds(0.0), m_dTickSeconds(0.0) {}
+      m_format(parts.format), m_pMeter(parts.meter), m_nMaxStored(maxStored), m_dOpenSeconds(0.0),
+      m_dTickSeconds(0.0) {}
 
 CLeanHost::~CLeanHost() = default;
 
@@ -39,7 +60,6 @@ std::string CLeanHost::Text(int symbol) const {
 }
 
 CLeanKey* CLeanHost::Use(int symbol, bool keep) {
-    m_market.Watch(symbol);
     std::string text = Text(symbol);
     const auto found = m_entries.find(text);
     if (found != m_entries.end()) {
@@ -47,12 +67,11 @@ CLeanKey* CLeanHost::Use(int symbol, bool keep) {
         ++found->second.nUses;
         return found->second.pKey.get();
     }
-    auto made = std::make_unique<CLeanKey>(m_service, text.c_str());
-    ++m_figures.nRequested;
-    ++m_figures.nBound;
+    std::unique_ptr<CLeanKey> made = Supply(text);
     CLeanKey* key = made.get();
     m_entries.emplace(std::move(text), Entry{symbol, 1, keep, std::move(made)});
-    m_figures.nPeakAlive = std::max(m_figures.nPeakAlive, static_cast<int>(m_entries.size()));
+    m_figures.nPeakAlive =
+        std::max(m_figures.nPeakAlive, static_cast<int>(m_entries.size() + m_store.size()));
     return key;
 }
 
@@ -68,13 +87,39 @@ void CLeanHost::Drop(int symbol) {
 
 void CLeanHost::End(Entries::iterator entry) {
     const int symbol = entry->second.nSymbol;
+    Store(std::move(entry->second.pKey));
     m_entries.erase(entry);
     m_market.Unwatch(symbol);
+}
+
+std::unique_ptr<CLeanKey> CLeanHost::Supply(const std::string& text) {
+    ++m_figures.nRequested;
+    for (auto at = m_store.begin(); at != m_store.end(); ++at) {
+        if (IsSymbol((*at)->Attr(), text)) {
+            std::unique_ptr<CLeanKey> taken = std::move(*at);
+            m_store.erase(at);
+            taken->RefreshQuote();
+            ++m_figures.nReused;
+            return taken;
+        }
+    }
+    ++m_figures.nBound;
+    return std::make_unique<CLeanKey>(m_service, text.c_str());
+}
+
+void CLeanHost::Store(std::unique_ptr<CLeanKey> key) {
+    if (m_nMaxStored == 0)
+        return;
+    m_store.insert(m_store.begin(), std::move(key));
+    if (m_nMaxStored > 0 && m_store.size() > static_cast<std::size_t>(m_nMaxStored))
+        m_store.pop_back();
 }
 
 // --- Single symbols ---
 
 bool CLeanHost::Open(int symbol, bool keep, Window& window, SessionKey*& key) {
+    // Before the span, as on the library's side: the market's catch-up is no host's work.
+    m_market.Watch(symbol);
     const zisim::CSpanTimer span(m_dOpenSeconds, m_pMeter, zisim::Span::Open);
     key = HandleOf(Use(symbol, keep));
     Subscribe(key, window);
@@ -207,6 +252,8 @@ std::string CLeanHost::ListText(const std::vector<int>& symbols) const {
 }
 
 unsigned long CLeanHost::AddList(const std::vector<int>& symbols) {
+    for (int symbol : symbols)
+        m_market.Watch(symbol);
     const unsigned long number = ZQAddQuote(ListText(symbols).c_str(), 1, kProxyMode);
     if (number == 0 || !m_lists.insert(number).second)
         return 0;
@@ -217,6 +264,8 @@ unsigned long CLeanHost::AddList(const std::vector<int>& symbols) {
 
 bool CLeanHost::UpdateList(unsigned long number, const std::vector<int>& before,
                            const std::vector<int>& after) {
+    for (int symbol : after)
+        m_market.Watch(symbol);
     if (!m_lists.count(number) ||
         ZQUpdateQuote(number, ListText(after).c_str(), 1, kProxyMode) == 0)
         return false;
@@ -242,13 +291,10 @@ bool CLeanHost::RemoveList(unsigned long number, const std::vector<int>& symbols
     return true;
 }
 
-// --- Service-wide messages: each renewed symbol is bound again ---
+// --- Service-wide messages: each renewed symbol gets its objects anew ---
 
 void CLeanHost::Renew(Entry& entry, const std::string& text) {
-    auto fresh = std::make_unique<CLeanKey>(m_service, text.c_str());
-    ++m_figures.nRequested;
-    ++m_figures.nBound;
-    entry.pKey = std::move(fresh);
+    entry.pKey = Supply(text);
 }
 
 std::vector<int> CLeanHost::RenewGroup(std::int16_t value) {
@@ -290,6 +336,7 @@ void CLeanHost::Disagree(const std::string& note) {
 }
 
 zisim::LedgerFigures CLeanHost::Destroy() {
+    m_store.clear();
     m_entries.clear();
     return zisim::ReadLedger(m_service);
 }

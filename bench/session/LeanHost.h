@@ -1,12 +1,18 @@
 // CLeanHost: the leanest host's side of a session that makes the library's service and proxy
 // calls without the library (zisim::ISessionHost): its own hash map from symbol text to a
 // use count, a keep flag and the symbol's service objects (CLeanKey), its watchlists at the
-// quote proxy, and renewals by binding the symbol again. It keeps no unused stock keys: a
-// symbol whose last use goes gives its objects back, so it binds again where the library
-// takes a stock key back from its store.
+// quote proxy, and renewals that get the symbol's objects anew.
 //
-// Owns its entries and figures; the service, the market, the counters, the format helper and
-// the meter are borrowed (zisim::HostParts).
+// A symbol whose last use goes keeps its objects in an unused store, as the library's pool
+// does: a vector, newest first, at most the session's maximum long (0 keeps nothing, below 0
+// no limit), the oldest let go beyond it. A symbol's objects come from the store when it
+// holds them, found newest first by the symbol id of each one's attribute record (a GetAttr
+// each), and are bound otherwise; a renewal looks there too. So both sides bind, read
+// attributes and release alike. As on the library's side, the market moves the registered
+// symbols only, and brings one up to date before the open's span.
+//
+// Owns its entries, its store and figures; the service, the market, the counters, the format
+// helper and the meter are borrowed (zisim::HostParts).
 #pragma once
 
 #include <memory>
@@ -21,7 +27,7 @@
 
 class CLeanHost : public zisim::ISessionHost {
 public:
-    explicit CLeanHost(const zisim::HostParts& parts);
+    CLeanHost(const zisim::HostParts& parts, int maxStored);
     ~CLeanHost() override;
 
     bool Open(int symbol, bool keep, zisim::Window& window, zisim::SessionKey*& key) override;
@@ -72,11 +78,16 @@ private:
     typedef std::unordered_map<std::string, Entry> Entries;
 
     std::string Text(int symbol) const;
-    // A use of the symbol: a new entry binds it, a known one refreshes its quote.
+    // A use of the symbol: a new entry gets its objects (Supply), a known one refreshes its
+    // quote. The caller has had the market watch the symbol.
     CLeanKey* Use(int symbol, bool keep);
     // A use given back; the last one ends the entry unless it keeps it.
     void Drop(int symbol);
+    // The entry goes, its objects to the store, and the market stops moving the symbol.
     void End(Entries::iterator entry);
+    // The symbol's objects: taken from the store, their quote refreshed, or bound.
+    std::unique_ptr<CLeanKey> Supply(const std::string& text);
+    void Store(std::unique_ptr<CLeanKey> key);
     void Renew(Entry& entry, const std::string& text);
     std::string ListText(const std::vector<int>& symbols) const;
 
@@ -86,6 +97,8 @@ private:
     VUZorodir::IFormatHelper& m_format;
     zisim::ISpanMeter* m_pMeter;
     Entries m_entries;
+    std::vector<std::unique_ptr<CLeanKey>> m_store; // newest first
+    int m_nMaxStored;
     std::unordered_set<unsigned long> m_lists; // the numbers the proxy gave
     zisim::PoolFigures m_figures;
     double m_dOpenSeconds;

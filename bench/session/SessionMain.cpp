@@ -4,7 +4,9 @@
 // own, the two advanced in turn one simulated second at a time, so that both meet the same
 // load and each runs beside the other's windows, service and market. It prints each side's
 // time, allocations and spans per window open and per tick record, its binds and its calls
-// into the service and the format helper, as JSON; scripts/bench judges them.
+// into the service and the format helper, in all and by operation inside the spans of each
+// kind, as JSON; scripts/bench judges them. It fails when the two sides' markets differ or
+// when their service calls inside the spans of a kind differ in any operation.
 //
 // usage: ziDadazAru2-session-bench [--symbols N] [--minutes N] [--count open|tick lib|base]
 //   --count  one side alone, its instructions collected under callgrind inside the spans of
@@ -42,10 +44,35 @@ void Make(Side& side, const zisim::SimOptions& options, bool lean) {
     if (lean)
         side.simulator.reset(new zisim::CSimulator(
             side.service, options,
-            [](const zisim::HostParts& parts) { return std::make_unique<CLeanHost>(parts); },
+            [&options](const zisim::HostParts& parts) {
+                return std::make_unique<CLeanHost>(parts, options.nMaxUnused);
+            },
             &side.meter));
     else
         side.simulator.reset(new zisim::CSimulator(side.service, options, &side.meter));
+}
+
+// Service calls by operation as a JSON object, `calls` giving each operation's.
+template <class Calls> std::string OpCalls(Calls calls) {
+    std::string text = "{";
+    for (int op = 0; op < zimem::kOpCount; ++op) {
+        const zimem::Op which = static_cast<zimem::Op>(op);
+        text += (op ? ", \"" : "\"") + std::string(zimem::OpName(which)) +
+                "\": " + std::to_string(calls(which));
+    }
+    return text + "}";
+}
+
+// Whether both sides made the same service calls inside their spans of each kind.
+bool SameSpanCalls(const Side& a, const Side& b) {
+    for (zisim::Span span : {zisim::Span::Open, zisim::Span::Tick}) {
+        for (int op = 0; op < zimem::kOpCount; ++op) {
+            const zimem::Op which = static_cast<zimem::Op>(op);
+            if (a.meter.Calls(span, which) != b.meter.Calls(span, which))
+                return false;
+        }
+    }
+    return true;
 }
 
 // One side's figures as a JSON object; false when its session did not hold its promises.
@@ -53,20 +80,26 @@ bool Print(Side& side, const zisim::SimReport& report, bool last) {
     const zisim::FrontEndFigures& f = report.frontEnd;
     const double opens = static_cast<double>(f.nWindowOpens);
     const double records = static_cast<double>(f.nRecordsSent);
+    const auto inSpans = [&side](zisim::Span span) {
+        return OpCalls([&](zimem::Op op) { return side.meter.Calls(span, op); });
+    };
     const bool balanced = report.ledger.nOutstandingAfter == 0 && report.ledger.vecFaults.empty() &&
                           report.pool.nDisagreements == 0;
     std::printf(
         "  \"%s\": {\"opens\": %ld, \"records\": %ld, \"open_ns\": %.2f, \"tick_ns\": %.3f, "
         "\"open_spans\": %ld, \"tick_spans\": %ld, "
-        "\"allocs_per_open\": %.4f, \"allocs_per_record\": %.4f, \"binds\": %ld, "
-        "\"service_calls\": %ld, \"market_records\": %ld, \"balanced\": %s}%s\n",
+        "\"allocs_per_open\": %.4f, \"allocs_per_record\": %.4f, \"binds\": %ld, \"reused\": %ld, "
+        "\"service_calls\": %ld, \"format_calls\": %ld, \"service_ops\": %s, "
+        "\"open_ops\": %s, \"tick_ops\": %s, \"market_records\": %ld, \"balanced\": %s}%s\n",
         side.name, f.nWindowOpens, f.nRecordsSent, 1e9 * f.dOpenSeconds / opens,
         1e9 * f.dTickSeconds / records, side.meter.Spans(zisim::Span::Open),
         side.meter.Spans(zisim::Span::Tick), side.meter.Allocations(zisim::Span::Open) / opens,
         side.meter.Allocations(zisim::Span::Tick) / records,
-        side.service.Calls(zimem::Op::GetStockKey),
-        ServiceCalls(side.service, side.simulator->Format()), report.market.nRecords,
-        balanced ? "true" : "false", last ? "" : ",");
+        side.service.Calls(zimem::Op::GetStockKey), report.pool.nReused,
+        ServiceCalls(side.service, side.simulator->Format()), side.simulator->Format().Calls(),
+        OpCalls([&side](zimem::Op op) { return side.service.Calls(op); }).c_str(),
+        inSpans(zisim::Span::Open).c_str(), inSpans(zisim::Span::Tick).c_str(),
+        report.market.nRecords, balanced ? "true" : "false", last ? "" : ",");
     return balanced;
 }
 
@@ -102,6 +135,9 @@ int main(int argc, char** argv) {
         first = std::strcmp(countedSide, "lib") ? 1 : 0;
         end = first + 1;
         sides[first].meter = CSessionMeter(span);
+    } else {
+        for (Side& side : sides)
+            side.meter.CountCalls(&side.service);
     }
     for (int i = first; i < end; ++i)
         Make(sides[i], options, i == 1);
@@ -124,5 +160,7 @@ int main(int argc, char** argv) {
     if (end - first == 2 && (reports[0].market.nRecords != reports[1].market.nRecords ||
                              reports[0].market.nTrades != reports[1].market.nTrades))
         return Fail("the two sides' markets differ");
+    if (end - first == 2 && !SameSpanCalls(sides[0], sides[1]))
+        return Fail("the two sides' service calls inside their spans differ");
     return held ? 0 : 1;
 }

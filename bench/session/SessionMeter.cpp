@@ -7,6 +7,7 @@
 #endif
 #endif
 
+#include "memservice/MemService.h"
 #include "testsupport/AllocationHook.h"
 
 CSessionMeter::CSessionMeter(zisim::Span span) : m_bCounting(true), m_counted(span) {}
@@ -16,6 +17,10 @@ bool CSessionMeter::Begin(zisim::Span span) {
     if (m_bCounting && span == m_counted)
         CALLGRIND_TOGGLE_COLLECT;
 #endif
+    if (m_pService) {
+        for (int op = 0; op < zimem::kOpCount; ++op)
+            m_aCallsAtBegin[op] = m_pService->Calls(static_cast<zimem::Op>(op));
+    }
     m_nAllocationsAtBegin = zitest::CAllocationHook::Count();
     return !m_bCounting;
 }
@@ -23,6 +28,11 @@ bool CSessionMeter::Begin(zisim::Span span) {
 void CSessionMeter::End(zisim::Span span) {
     m_aAllocations[Index(span)] += zitest::CAllocationHook::Count() - m_nAllocationsAtBegin;
     ++m_aSpans[Index(span)];
+    if (m_pService) {
+        for (int op = 0; op < zimem::kOpCount; ++op)
+            m_aCalls[Index(span)][op] +=
+                m_pService->Calls(static_cast<zimem::Op>(op)) - m_aCallsAtBegin[op];
+    }
 #if defined(ZI_SESSION_CALLGRIND)
     if (m_bCounting && span == m_counted)
         CALLGRIND_TOGGLE_COLLECT;
