@@ -53,17 +53,19 @@ void FeedKData(const CStockKeyData::KDataMap& kdata, int value1, int value2) {
         entry.second->UpdateRT(value1, value2);
 }
 
-// Binds the quote on first use, then refreshes it.
-bool RefreshQuote(VUZorodir::IStockKey* key, VUZorodir::ISymbolQuote*& quote) {
-    if (!key)
+// The quote's first use: binds it.
+bool BindQuote(VUZorodir::IStockKey& key, VUZorodir::ISymbolQuote*& quote) {
+    if (!key.RequestQuote())
         return false;
-    if (!quote) {
-        if (!key->RequestQuote())
-            return false;
-        quote = key->GetQuote();
-        if (!quote)
-            return false;
-    }
+    quote = key.GetQuote();
+    return quote != nullptr;
+}
+
+// Binds the quote on first use, then refreshes it; small, so that every notification has it
+// in line, and the binding apart.
+inline bool RefreshQuote(VUZorodir::IStockKey* key, VUZorodir::ISymbolQuote*& quote) {
+    if (!key || (!quote && !BindQuote(*key, quote)))
+        return false;
     return quote->Update(kQuoteUpdateMode) != 0;
 }
 
@@ -767,6 +769,10 @@ bool CStockKey2::OnSymbolSunriseNotify() {
     return RefreshQuote(m_pStockKey, m_pQuote);
 }
 
+// UpdateQuote's body, not a call of it: the notification comes with every run of ticks.
 bool CStockKey2::OnSymbolQuoteNotify() {
-    return UpdateQuote();
+    CCallGuard call(m_nCallsUnderWay, this, __func__);
+    if (call.Refused())
+        return false;
+    return RefreshQuote(m_pStockKey, m_pQuote);
 }

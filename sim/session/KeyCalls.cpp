@@ -38,19 +38,6 @@ void CKeyCalls::Unsubscribe(CStockKey2& stockKey, const Window& window) {
         m_counts.Count(SimOp::RemoveRefKData, stockKey.RemoveRefKData(window.nFreq));
 }
 
-void CKeyCalls::Notify(CStockKey2& stockKey, VUZorodir::RTDataArgs* records, int count,
-                       bool oneByOne, std::vector<VUZorodir::RTDataArgs*>& applied) {
-    if (!oneByOne) {
-        m_counts.Count(SimOp::OnSymbolTickNotify,
-                       stockKey.OnSymbolTickNotify(records, count, applied));
-        return;
-    }
-    for (int i = 0; i < count; ++i)
-        m_counts.Count(SimOp::OnSymbolTickListNotify,
-                       stockKey.OnSymbolTickListNotify(records + i, applied));
-    m_counts.Count(SimOp::OnSymbolQuoteNotify, stockKey.OnSymbolQuoteNotify());
-}
-
 void CKeyCalls::QuoteNotify(CStockKey2& stockKey) {
     m_counts.Count(SimOp::OnSymbolQuoteNotify, stockKey.OnSymbolQuoteNotify());
 }

@@ -8,8 +8,7 @@
 #include "service/Interfaces.h"
 #include "sim/session/OpCounts.h"
 #include "sim/session/Window.h"
-
-class CStockKey2;
+#include "stockkey/StockKey2.h"
 
 namespace zisim {
 
@@ -21,8 +20,20 @@ public:
 
     void Subscribe(CStockKey2& stockKey, Window& window);
     void Unsubscribe(CStockKey2& stockKey, const Window& window);
+    // In line, so that a tick notification reaches the stock key in as many calls as the
+    // session benchmark's lean host reaches its own key.
     void Notify(CStockKey2& stockKey, VUZorodir::RTDataArgs* records, int count, bool oneByOne,
-                std::vector<VUZorodir::RTDataArgs*>& applied);
+                std::vector<VUZorodir::RTDataArgs*>& applied) {
+        if (!oneByOne) {
+            m_counts.Count(SimOp::OnSymbolTickNotify,
+                           stockKey.OnSymbolTickNotify(records, count, applied));
+            return;
+        }
+        for (int i = 0; i < count; ++i)
+            m_counts.Count(SimOp::OnSymbolTickListNotify,
+                           stockKey.OnSymbolTickListNotify(records + i, applied));
+        m_counts.Count(SimOp::OnSymbolQuoteNotify, stockKey.OnSymbolQuoteNotify());
+    }
     void QuoteNotify(CStockKey2& stockKey);
     void MinuteData(CStockKey2& stockKey);
     void Sunrise(CStockKey2& stockKey);
