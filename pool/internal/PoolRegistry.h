@@ -51,16 +51,29 @@ public:
         CStockKeyProxy* const* found = m_index.Find(text);
         return found ? *found : nullptr;
     }
+    // The same, with the text's hash for an Insert or Erase under that text after it, so
+    // that a symbol bound and registered, or found and let go, is hashed once.
+    CStockKeyProxy* Find(const CString& text, std::uint32_t& hash) const noexcept {
+        hash = m_index.HashOf(text);
+        CStockKeyProxy* const* found = m_index.Find(text, hash);
+        return found ? *found : nullptr;
+    }
     std::size_t Size() const noexcept { return m_index.Size(); }
 
     // Room to insert one entry more without allocating. Running out of memory changes
     // nothing that is registered.
     void MakeRoom();
-    // Registers `entry`, whose symbol has no entry yet, in the room of a MakeRoom.
-    void Insert(boost::shared_ptr<CStockKeyProxy> entry) noexcept;
+    // Registers `entry`, whose symbol has no entry yet, in the room of a MakeRoom; `hash` is
+    // its symbol's, as Find gave.
+    void Insert(boost::shared_ptr<CStockKeyProxy> entry, std::uint32_t hash) noexcept;
     // Unregisters `entry` and hands over the registry's share of it, for the caller to let
     // go once the books are whole. Allowed on the entry a walk is visiting.
-    [[nodiscard]] boost::shared_ptr<CStockKeyProxy> Erase(CStockKeyProxy& entry) noexcept;
+    [[nodiscard]] boost::shared_ptr<CStockKeyProxy> Erase(CStockKeyProxy& entry) noexcept {
+        return Erase(entry, m_index.HashOf(entry.GetSymbol()));
+    }
+    // The same with its symbol's hash, as Find gave.
+    [[nodiscard]] boost::shared_ptr<CStockKeyProxy> Erase(CStockKeyProxy& entry,
+                                                          std::uint32_t hash) noexcept;
 
     // Calls `visit` on every entry in symbol order until it returns true, and gives the entry
     // it stopped at, or null. `visit` may erase the entry it is given and no other; it may
@@ -195,16 +208,18 @@ inline void CPoolRegistry::MakeRoom() {
     zipoolregistry::Grow(m_scratch, m_order.capacity());
 }
 
-inline void CPoolRegistry::Insert(boost::shared_ptr<CStockKeyProxy> entry) noexcept {
+inline void CPoolRegistry::Insert(boost::shared_ptr<CStockKeyProxy> entry,
+                                  std::uint32_t hash) noexcept {
     assert(entry && !Find(entry->GetSymbol()) && m_order.size() < m_order.capacity());
-    m_index.Insert(entry.get(), PlaceOf(m_order.size()));
+    m_index.Insert(entry.get(), PlaceOf(m_order.size()), hash);
     m_order.push_back(std::move(entry));
     CheckCounts();
 }
 
-inline boost::shared_ptr<CStockKeyProxy> CPoolRegistry::Erase(CStockKeyProxy& entry) noexcept {
+inline boost::shared_ptr<CStockKeyProxy> CPoolRegistry::Erase(CStockKeyProxy& entry,
+                                                              std::uint32_t hash) noexcept {
     std::uint32_t place = 0;
-    [[maybe_unused]] const CStockKeyProxy* erased = m_index.Erase(entry.GetSymbol(), &place);
+    [[maybe_unused]] const CStockKeyProxy* erased = m_index.Erase(entry.GetSymbol(), hash, &place);
     assert(erased == &entry);
     const std::size_t at = place;
     boost::shared_ptr<CStockKeyProxy> share = std::move(m_order[at]);

@@ -41,9 +41,18 @@ public:
     CTextTable& operator=(const CTextTable&) = delete;
 
     // The value whose text is `text`, or null.
-    Value* Find(const CString& text) noexcept { return SlotOf(text); }
+    Value* Find(const CString& text) noexcept { return SlotOf(text, HashOf(text)); }
     const Value* Find(const CString& text) const noexcept {
-        return const_cast<CTextTable*>(this)->SlotOf(text);
+        return const_cast<CTextTable*>(this)->Find(text);
+    }
+    // The same for a text whose hash HashOf gave, so that an owner that finds a text and then
+    // inserts or erases it hashes it once.
+    Value* Find(const CString& text, std::uint32_t hash) noexcept { return SlotOf(text, hash); }
+    // The 32 bits of the keyed hash that a slot keeps, and that choose its home (past 2^32
+    // slots only the first 2^32 would be homes: slower, never wrong).
+    std::uint32_t HashOf(const CString& text) const noexcept {
+        const std::uint32_t hash = static_cast<std::uint32_t>(m_hash(text));
+        return hash != 0 ? hash : 1;
     }
     // The tag kept with a value that Find gave.
     static std::uint32_t& TagOf(Value& found) noexcept {
@@ -72,14 +81,22 @@ public:
     // Holds `value`, whose text the table must not hold yet, with `tag`, in the room of a
     // Reserve.
     Value& Insert(const Value& value, std::uint32_t tag = 0) noexcept {
-        assert(m_nCount + 1 <= m_vecSlots.size() / 2);
+        return Insert(value, tag, HashOf(m_textOf(value)));
+    }
+    // The same with the hash of its text, as HashOf gave.
+    Value& Insert(const Value& value, std::uint32_t tag, std::uint32_t hash) noexcept {
+        assert(m_nCount + 1 <= m_vecSlots.size() / 2 && hash == HashOf(m_textOf(value)));
         ++m_nCount;
-        return Place(Slot{value, HashOf(m_textOf(value)), tag});
+        return Place(Slot{value, hash, tag});
     }
     // Forgets the value whose text is `text`, which the table must hold, and gives it (and
     // its tag, when asked).
     Value Erase(const CString& text, std::uint32_t* tag = nullptr) noexcept {
-        const std::uint32_t hash = HashOf(text);
+        return Erase(text, HashOf(text), tag);
+    }
+    // The same for a text whose hash HashOf gave.
+    Value Erase(const CString& text, std::uint32_t hash, std::uint32_t* tag) noexcept {
+        assert(hash == HashOf(text));
         std::size_t hole = Home(hash);
         while (m_vecSlots[hole].nHash != hash || !Holds(m_vecSlots[hole].value, text)) {
             assert(m_vecSlots[hole].nHash != 0);
@@ -134,10 +151,9 @@ private:
     static_assert(std::is_standard_layout<Slot>::value && offsetof(Slot, value) == 0,
                   "a value found is where its slot starts");
 
-    Value* SlotOf(const CString& text) noexcept {
+    Value* SlotOf(const CString& text, std::uint32_t hash) noexcept {
         if (m_nCount == 0)
             return nullptr;
-        const std::uint32_t hash = HashOf(text);
         for (std::size_t at = Home(hash);; at = (at + 1) & m_nMask) {
             Slot& slot = m_vecSlots[at];
             if (slot.nHash == 0)
@@ -145,12 +161,6 @@ private:
             if (slot.nHash == hash && m_textOf(slot.value) == text)
                 return &slot.value;
         }
-    }
-    // The 32 bits of the keyed hash that a slot keeps, and that choose its home (past 2^32
-    // slots only the first 2^32 would be homes: slower, never wrong).
-    std::uint32_t HashOf(const CString& text) const noexcept {
-        const std::uint32_t hash = static_cast<std::uint32_t>(m_hash(text));
-        return hash != 0 ? hash : 1;
     }
     std::size_t Home(std::uint32_t hash) const noexcept { return hash & m_nMask; }
     // An owner erasing a value by the value's own text passes that very object.
