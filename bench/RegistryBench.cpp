@@ -121,7 +121,9 @@ ZI_BENCH_INLINE void BaseAdd(zibench::BaseRegistry<Map>& registry, VUZorodir::IV
         return;
     const typename Map::iterator found = registry.map.find(symbol);
     if (found != registry.map.end()) {
-        found->second.pQuote->Update(kQuoteUpdateMode);
+        // A key the service bound without a quote has none to refresh.
+        if (found->second.pQuote)
+            found->second.pQuote->Update(kQuoteUpdateMode);
         ++found->second.nUses;
         return;
     }
