@@ -85,6 +85,85 @@ template <class Map> void RegistryGetBase(benchmark::State& state, Draw draw) {
     }
 }
 
+// --- The lean AddPoolStockKey and DelPoolStockKey, for registry_hit and registry_miss ---
+
+// In the timed loop itself, as the baselines were before they kept an order and a guard, so
+// that they differ from before by that work alone, not by a call the compiler chose to make.
+#if defined(_MSC_VER)
+#define ZI_BENCH_INLINE __forceinline
+#else
+#define ZI_BENCH_INLINE inline __attribute__((always_inline))
+#endif
+
+// A call of a host's registry under way for as long as it lasts. One made from inside another
+// (a service callback into the host) is refused, as the pool refuses it, since it would change
+// the books under the outer call.
+class CBaseCall {
+public:
+    explicit CBaseCall(int& calls) : m_calls(calls), m_bRefused(calls != 0) { ++m_calls; }
+    ~CBaseCall() { --m_calls; }
+    CBaseCall(const CBaseCall&) = delete;
+    CBaseCall& operator=(const CBaseCall&) = delete;
+
+    bool Refused() const { return m_bRefused; }
+
+private:
+    int& m_calls;
+    bool m_bRefused;
+};
+
+// The lean AddPoolStockKey: a use more and a quote refresh, or a key bound and registered.
+template <class Map>
+ZI_BENCH_INLINE void BaseAdd(zibench::BaseRegistry<Map>& registry, VUZorodir::IVUZorodir& service,
+                             std::string_view symbol) {
+    const CBaseCall call(registry.nCallsUnderWay);
+    if (call.Refused())
+        return;
+    const typename Map::iterator found = registry.map.find(symbol);
+    if (found != registry.map.end()) {
+        // A key the service bound without a quote has none to refresh.
+        if (found->second.pQuote)
+            found->second.pQuote->Update(kQuoteUpdateMode);
+        ++found->second.nUses;
+        return;
+    }
+    // The sequence's texts end in a zero, as the service wants them.
+    VUZorodir::IStockKey* key = service.GetStockKey(symbol.data());
+    VUZorodir::ISymbolQuote* quote = key && key->RequestQuote() ? key->GetQuote() : nullptr;
+    if (quote)
+        quote->Update(kQuoteUpdateMode);
+    const std::uint32_t place = static_cast<std::uint32_t>(registry.order.size());
+    registry.map.try_emplace(symbol, CRegistryMarket::BaseEntry{1, place, false, key, quote});
+    registry.order.push_back(symbol);
+}
+
+// The lean DelPoolStockKey: a use less, or at the last one of an entry not kept, the entry
+// erased and its quote and key given back.
+template <class Map>
+ZI_BENCH_INLINE void BaseDel(zibench::BaseRegistry<Map>& registry, std::string_view symbol) {
+    const CBaseCall call(registry.nCallsUnderWay);
+    if (call.Refused())
+        return;
+    const typename Map::iterator found = registry.map.find(symbol);
+    if (found == registry.map.end())
+        return;
+    if (found->second.bKeep || found->second.nUses > 1) {
+        --found->second.nUses;
+        return;
+    }
+    const CRegistryMarket::BaseEntry entry = found->second;
+    registry.map.erase(found);
+    const std::size_t at = entry.nAt;
+    if (at + 1 == registry.order.size())
+        registry.order.pop_back();
+    else
+        registry.order[at] = std::string_view();
+    if (entry.pQuote)
+        entry.pQuote->Release();
+    if (entry.pKey)
+        entry.pKey->Release();
+}
+
 // --- registry_hit: one use more and one use less of a registered symbol ---
 
 void RegistryHitLib(benchmark::State& state) {
@@ -102,21 +181,14 @@ void RegistryHitLib(benchmark::State& state) {
 
 template <class Map> void RegistryHitBase(benchmark::State& state) {
     CRegistryMarket& market = Market(state);
-    Map& registry = market.Registry<Map>();
+    zibench::BaseRegistry<Map>& registry = market.Books<Map>();
     const CSymbolSequence& symbols = Sequence(market, Draw::Random);
     std::size_t at = 0;
     CBenchMeter meter(state, market.Service(), 1);
     for (auto _ : state) {
         const std::string_view symbol = symbols.Baseline(at++);
-        const typename Map::iterator found = registry.find(symbol);
-        if (found != registry.end()) {
-            found->second.pQuote->Update(kQuoteUpdateMode);
-            ++found->second.nUses;
-        }
-        const typename Map::iterator again = registry.find(symbol);
-        if (again != registry.end())
-            --again->second.nUses;
-        benchmark::DoNotOptimize(again);
+        BaseAdd(registry, market.Service(), symbol);
+        BaseDel(registry, symbol);
     }
 }
 
@@ -138,37 +210,9 @@ void RegistryMissLib(benchmark::State& state) {
     }
 }
 
-template <class Map>
-void BaseAdd(Map& registry, VUZorodir::IVUZorodir& service, std::string_view symbol) {
-    const typename Map::iterator found = registry.find(symbol);
-    if (found != registry.end()) {
-        found->second.pQuote->Update(kQuoteUpdateMode);
-        ++found->second.nUses;
-        return;
-    }
-    // The sequence's texts end in a zero, as the service wants them.
-    VUZorodir::IStockKey* key = service.GetStockKey(symbol.data());
-    VUZorodir::ISymbolQuote* quote = key && key->RequestQuote() ? key->GetQuote() : nullptr;
-    if (quote)
-        quote->Update(kQuoteUpdateMode);
-    registry.emplace(symbol, CRegistryMarket::BaseEntry{1, key, quote});
-}
-
-template <class Map> void BaseDel(Map& registry, std::string_view symbol) {
-    const typename Map::iterator found = registry.find(symbol);
-    if (found == registry.end() || --found->second.nUses > 0)
-        return;
-    const CRegistryMarket::BaseEntry entry = found->second;
-    registry.erase(found);
-    if (entry.pQuote)
-        entry.pQuote->Release();
-    if (entry.pKey)
-        entry.pKey->Release();
-}
-
 template <class Map> void RegistryMissBase(benchmark::State& state) {
     CRegistryMarket& market = Market(state);
-    Map& registry = market.Registry<Map>();
+    zibench::BaseRegistry<Map>& registry = market.Books<Map>();
     const CSymbolSequence& symbols = Sequence(market, Draw::Miss);
     std::size_t at = 0;
     CBenchMeter meter(state, market.Service(), 1);
@@ -187,7 +231,8 @@ template <class Map> void RegistryMissBase(benchmark::State& state) {
 void RegistryMissPair(benchmark::State& state) {
     CRegistryMarket& market = Market(state);
     CStockkeyPoolMgr2& pool = market.Pool();
-    CRegistryMarket::BaseMap& registry = market.Baseline();
+    zibench::BaseRegistry<CRegistryMarket::BaseMap>& registry =
+        market.Books<CRegistryMarket::BaseMap>();
     const CSymbolSequence& symbols = Sequence(market, Draw::Miss);
     zibench::Check(state,
                    pool.GetMaxUnusedPoolSize() == 0 && !pool.GetPoolStockKey(symbols.Library(0)),
@@ -214,7 +259,8 @@ void RegistryMissPair(benchmark::State& state) {
                 }
             });
     }
-    zibench::Check(state, taken && registry.size() == static_cast<std::size_t>(market.Registered()),
+    zibench::Check(state,
+                   taken && registry.map.size() == static_cast<std::size_t>(market.Registered()),
                    "every miss is bound and let go on both sides");
     pairs.Report(state);
 }

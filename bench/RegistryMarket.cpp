@@ -30,8 +30,11 @@ CRegistryMarket::CRegistryMarket(int registered, bool withBaseline) : m_nRegiste
     m_vecTexts.reserve(static_cast<std::size_t>(registered));
     if (withBaseline)
         std::apply(
-            [registered](auto&... maps) {
-                (maps.reserve(static_cast<std::size_t>(registered)), ...);
+            [registered](auto&... books) {
+                // Room for one more in the order, as the pool makes before it binds.
+                ((books.map.reserve(static_cast<std::size_t>(registered)),
+                  books.order.reserve(static_cast<std::size_t>(registered) + 1)),
+                 ...);
             },
             m_tupRegistries);
     for (int i = 0; i < registered; ++i) {
@@ -44,8 +47,12 @@ CRegistryMarket::CRegistryMarket(int registered, bool withBaseline) : m_nRegiste
         VUZorodir::ISymbolQuote* quote = key && key->RequestQuote() ? key->GetQuote() : nullptr;
         zibench::Check(quote != nullptr && quote->Update(1) != 0,
                        "binding the baseline's key and quote");
-        const BaseEntry entry{1, key, quote};
-        std::apply([&](auto&... maps) { (maps.emplace(id, entry), ...); }, m_tupRegistries);
+        const BaseEntry entry{1, static_cast<std::uint32_t>(i), false, key, quote};
+        std::apply(
+            [&](auto&... books) {
+                ((books.map.emplace(id, entry), books.order.push_back(id)), ...);
+            },
+            m_tupRegistries);
     }
     if (!withBaseline)
         return;
@@ -74,7 +81,8 @@ CRegistryMarket::~CRegistryMarket() {
         if (entry.second.pKey)
             entry.second.pKey->Release();
     }
-    std::apply([](auto&... maps) { (maps.clear(), ...); }, m_tupRegistries);
+    std::apply([](auto&... books) { ((books.map.clear(), books.order.clear()), ...); },
+               m_tupRegistries);
     m_pool.ClearPoolStockKey();
     zibench::CheckBalanced(m_service, "registry market");
 }

@@ -3,11 +3,14 @@
 // service also knows symbols that nobody registered, one after every eighth registered
 // symbol ("0007M" after "0007"), so that misses fall all over the key space.
 //
-// The baseline's registry is a hash map from symbol text to a use count and the key and quote
-// that the baseline took from the service itself, so that both sides make their calls on
-// objects of their own. It is the lean form of a lookup by symbol: no order is needed, so one
-// hash and one compare find an entry, where an ordered map walks log n nodes. The same
-// registry is also kept in the fastest open-addressing maps known, where the build has them
+// The baseline's registry is a hash map from symbol text to a use count, a keep flag, a place
+// in the order the entries came and the key and quote that the baseline took from the service
+// itself, so that both sides make their calls on objects of their own. It is the lean form of
+// a lookup by symbol: no order is needed to find one, so one hash and one compare find an
+// entry, where an ordered map walks log n nodes. Beside the map it keeps what a host needs to
+// answer as the pool does (zibench::BaseRegistry): the entries' order, which a walk in symbol
+// order sorts as the pool sorts its newer entries, and its calls under way. The same registry
+// is also kept in the fastest open-addressing maps known, where the build has them
 // (zibench::AbslMap, zibench::BoostMap): further baselines, the best lookup a host could
 // write.
 //
@@ -16,6 +19,7 @@
 // back, empties the pool and checks that the service's ledger is balanced.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -34,17 +38,26 @@
 
 namespace zibench {
 
+// A baseline's registry: its map, the keys in the order they came (an empty key where one
+// left, but for the newest, which goes), for a walk in symbol order, and its calls under way,
+// so that one made from inside another (a service callback into the host) does nothing.
+template <class Map> struct BaseRegistry {
+    Map map;
+    std::vector<std::string_view> order;
+    int nCallsUnderWay = 0;
+};
+
 // The open-addressing maps from symbol text that the build has, each in a tuple of one map
 // (or of none, without it).
 #if defined(ZI_BENCH_ABSL)
 template <class Entry> using AbslMap = absl::flat_hash_map<std::string_view, Entry>;
-template <class Entry> using AbslMaps = std::tuple<AbslMap<Entry>>;
+template <class Entry> using AbslMaps = std::tuple<BaseRegistry<AbslMap<Entry>>>;
 #else
 template <class Entry> using AbslMaps = std::tuple<>;
 #endif
 #if defined(ZI_BENCH_BOOST_FLAT)
 template <class Entry> using BoostMap = boost::unordered_flat_map<std::string_view, Entry>;
-template <class Entry> using BoostMaps = std::tuple<BoostMap<Entry>>;
+template <class Entry> using BoostMaps = std::tuple<BaseRegistry<BoostMap<Entry>>>;
 #else
 template <class Entry> using BoostMaps = std::tuple<>;
 #endif
@@ -55,12 +68,15 @@ class CRegistryMarket {
 public:
     struct BaseEntry {
         int nUses;
+        std::uint32_t nAt : 31; // its place in the registry's order
+        std::uint32_t bKeep : 1;
         VUZorodir::IStockKey* pKey;
         VUZorodir::ISymbolQuote* pQuote;
     };
     // Keyed by views of texts that the market keeps for its whole life.
     typedef std::unordered_map<std::string_view, BaseEntry> BaseMap;
-    typedef decltype(std::tuple_cat(std::tuple<BaseMap>(), zibench::AbslMaps<BaseEntry>(),
+    typedef decltype(std::tuple_cat(std::tuple<zibench::BaseRegistry<BaseMap>>(),
+                                    zibench::AbslMaps<BaseEntry>(),
                                     zibench::BoostMaps<BaseEntry>())) Registries;
 
     // `registered` symbols named as SymbolText gives, each with one use in the pool (and in
@@ -94,9 +110,12 @@ public:
     const std::string& MissTextAt(int index) const { return m_vecMissTexts[index]; }
     zimem::CMemService& Service() { return m_service; }
     CStockkeyPoolMgr2& Pool() { return m_pool; }
-    BaseMap& Baseline() { return std::get<BaseMap>(m_tupRegistries); }
-    // The baseline's registry in the map of type Map, one of Registries.
-    template <class Map> Map& Registry() { return std::get<Map>(m_tupRegistries); }
+    BaseMap& Baseline() { return Registry<BaseMap>(); }
+    // The baseline's registry over the map of type Map (one of Registries'), and that map.
+    template <class Map> zibench::BaseRegistry<Map>& Books() {
+        return std::get<zibench::BaseRegistry<Map>>(m_tupRegistries);
+    }
+    template <class Map> Map& Registry() { return Books<Map>().map; }
     // The baseline's keys in symbol order, for a search that answers as the pool does.
     const std::vector<VUZorodir::IStockKey*>& OrderedKeys() const { return m_vecOrdered; }
 

@@ -1,5 +1,6 @@
 #include "pool/StockkeyPoolMgr2.h"
 
+#include <cstdint>
 #include <new>
 #include <optional>
 
@@ -173,7 +174,8 @@ bool CStockkeyPoolMgr2::AddPoolStockKey(const CString& symbolId, bool keep, bool
     CCallGuard call(books.CallsUnderWay(), this, __func__);
     if (call.Refused())
         return false;
-    if (CStockKeyProxy* entry = books.registry.Find(symbolId)) {
+    std::uint32_t hash = 0;
+    if (CStockKeyProxy* entry = books.registry.Find(symbolId, hash)) {
         // Refreshed first: a quote bound now may run out of memory, and the use is not
         // counted then.
         entry->GetStockKey()->UpdateQuote();
@@ -191,7 +193,7 @@ bool CStockkeyPoolMgr2::AddPoolStockKey(const CString& symbolId, bool keep, bool
         return false;
     RefreshNewStockKey(*books.spUnusedPool, stockKey);
     entry->SetStockKeyPtr(std::move(stockKey));
-    books.registry.Insert(std::move(entry));
+    books.registry.Insert(std::move(entry), hash);
     return true;
 }
 
@@ -202,7 +204,8 @@ bool CStockkeyPoolMgr2::DelPoolStockKey(const CString& symbolId) {
     CCallGuard call(books.CallsUnderWay(), this, __func__);
     if (call.Refused())
         return false;
-    CStockKeyProxy* entry = books.registry.Find(symbolId);
+    std::uint32_t hash = 0;
+    CStockKeyProxy* entry = books.registry.Find(symbolId, hash);
     if (!entry)
         return true;
     if (entry->m_bKeep || entry->m_nUseCount > 1) {
@@ -215,7 +218,7 @@ bool CStockkeyPoolMgr2::DelPoolStockKey(const CString& symbolId) {
         return false;
     books.spUnusedPool->PutStockKey(entry->GetStockKeyPtr());
     entry->DropUse(); // managers copied from this one share the entry
-    const boost::shared_ptr<CStockKeyProxy> former = books.registry.Erase(*entry);
+    const boost::shared_ptr<CStockKeyProxy> former = books.registry.Erase(*entry, hash);
     return true;
 }
 

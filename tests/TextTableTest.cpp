@@ -181,36 +181,48 @@ TEST(TextTableTest, HashesThatDifferOnlyAboveTheKeptBitsShareAHome) {
     }
 }
 
-// A growth allocates the hashes, then the values: whichever of the two fails, the table is
-// as it was, with every entry found and the room it had.
+// Eight values, three homes: the table of 16 slots that one more outgrows.
+void AddEightCrowded(Map& map, Index& index) {
+    for (int i = 0; i < 8; ++i)
+        Add(map, index, std::to_string(i % 3) + "g" + std::to_string(i));
+}
+
+TEST(TextTableTest, AGrowthMakesOneAllocation) {
+    // The slots are one block, values and hashes together.
+    Map map;
+    Index index;
+    AddEightCrowded(map, index);
+    const long before = testalloc::Count();
+    index.Reserve(9);
+    EXPECT_EQ(testalloc::Count() - before, 1);
+    ExpectAgrees(map, index, {"0g9", "1g9"});
+}
+
+// A growth that fails leaves the table as it was, with every entry found and the room it had.
 TEST(TextTableTest, AFailedGrowthLeavesTheTableAsItWas) {
-    for (long failing = 0; failing < 2; ++failing) {
-        SCOPED_TRACE("failing allocation " + std::to_string(failing));
-        Map map;
-        Index index;
-        for (int i = 0; i < 8; ++i)
-            Add(map, index, std::to_string(i % 3) + "g" + std::to_string(i));
-        const std::size_t longest = index.LongestProbe();
-        bool threw = false;
-        testalloc::FailAfter(failing);
-        try {
-            index.Reserve(9);
-        } catch (const std::bad_alloc&) {
-            threw = true;
-        }
-        const bool failed = !testalloc::Armed();
-        testalloc::Disarm();
-        EXPECT_TRUE(threw);
-        EXPECT_TRUE(failed);
-        ExpectAgrees(map, index, {"0g9", "1g9"});
-        EXPECT_EQ(index.LongestProbe(), longest);
-        // The room for eight is still there: reserving it again allocates nothing.
-        const long before = testalloc::Count();
-        index.Reserve(8);
-        EXPECT_EQ(testalloc::Count(), before);
-        Add(map, index, "2g9");
-        ExpectAgrees(map, index, {"0g9"});
+    Map map;
+    Index index;
+    AddEightCrowded(map, index);
+    const std::size_t longest = index.LongestProbe();
+    bool threw = false;
+    testalloc::FailAfter(0);
+    try {
+        index.Reserve(9);
+    } catch (const std::bad_alloc&) {
+        threw = true;
     }
+    const bool failed = !testalloc::Armed();
+    testalloc::Disarm();
+    EXPECT_TRUE(threw);
+    EXPECT_TRUE(failed);
+    ExpectAgrees(map, index, {"0g9", "1g9"});
+    EXPECT_EQ(index.LongestProbe(), longest);
+    // The room for eight is still there: reserving it again allocates nothing.
+    const long before = testalloc::Count();
+    index.Reserve(8);
+    EXPECT_EQ(testalloc::Count(), before);
+    Add(map, index, "2g9");
+    ExpectAgrees(map, index, {"0g9"});
 }
 
 TEST(TextTableTest, ReserveThenInsertStaysWithinTheRoomMade) {

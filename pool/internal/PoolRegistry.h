@@ -4,7 +4,8 @@
 //
 // Representation: m_order holds a share of every entry, the first m_nSorted of them in
 // symbol order and those inserted since after them, with an empty share where an entry left;
-// m_index (a CTextTable) finds each entry by its text with its place in m_order. Invariant:
+// m_index (a CTextTable) finds each entry by its text, with its place in m_order as the
+// slot's tag (so the order holds fewer than 2^32 shares). Invariant:
 // the index holds exactly the entries of m_order, each under its own text and at its own
 // place, and m_order's first m_nSorted entries are in symbol order. Agrees() checks it; debug
 // builds check the counts after every change and the whole at every walk that sorts. A walk first
@@ -24,7 +25,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -45,19 +48,32 @@ public:
 
     // The entry registered under `text`, or null.
     CStockKeyProxy* Find(const CString& text) const noexcept {
-        const Indexed* found = m_index.Find(text);
-        return found ? found->pEntry : nullptr;
+        CStockKeyProxy* const* found = m_index.Find(text);
+        return found ? *found : nullptr;
+    }
+    // The same, with the text's hash for an Insert or Erase under that text after it, so
+    // that a symbol bound and registered, or found and let go, is hashed once.
+    CStockKeyProxy* Find(const CString& text, std::uint32_t& hash) const noexcept {
+        hash = m_index.HashOf(text);
+        CStockKeyProxy* const* found = m_index.Find(text, hash);
+        return found ? *found : nullptr;
     }
     std::size_t Size() const noexcept { return m_index.Size(); }
 
     // Room to insert one entry more without allocating. Running out of memory changes
     // nothing that is registered.
     void MakeRoom();
-    // Registers `entry`, whose symbol has no entry yet, in the room of a MakeRoom.
-    void Insert(boost::shared_ptr<CStockKeyProxy> entry) noexcept;
+    // Registers `entry`, whose symbol has no entry yet, in the room of a MakeRoom; `hash` is
+    // its symbol's, as Find gave.
+    void Insert(boost::shared_ptr<CStockKeyProxy> entry, std::uint32_t hash) noexcept;
     // Unregisters `entry` and hands over the registry's share of it, for the caller to let
     // go once the books are whole. Allowed on the entry a walk is visiting.
-    [[nodiscard]] boost::shared_ptr<CStockKeyProxy> Erase(CStockKeyProxy& entry) noexcept;
+    [[nodiscard]] boost::shared_ptr<CStockKeyProxy> Erase(CStockKeyProxy& entry) noexcept {
+        return Erase(entry, m_index.HashOf(entry.GetSymbol()));
+    }
+    // The same with its symbol's hash, as Find gave.
+    [[nodiscard]] boost::shared_ptr<CStockKeyProxy> Erase(CStockKeyProxy& entry,
+                                                          std::uint32_t hash) noexcept;
 
     // Calls `visit` on every entry in symbol order until it returns true, and gives the entry
     // it stopped at, or null. `visit` may erase the entry it is given and no other; it may
@@ -90,15 +106,13 @@ public:
     bool Agrees() const noexcept;
 
 private:
-    struct Indexed {
-        CStockKeyProxy* pEntry;
-        std::size_t nAt; // its place in m_order
-    };
     struct TextOf {
-        const CString& operator()(const Indexed& indexed) const noexcept {
-            return indexed.pEntry->GetSymbol();
+        const CString& operator()(const CStockKeyProxy* entry) const noexcept {
+            return entry->GetSymbol();
         }
     };
+    // Entries by text, each tagged with its place in m_order.
+    typedef CTextTable<CStockKeyProxy*, TextOf> Index;
     typedef std::vector<boost::shared_ptr<CStockKeyProxy>> Order;
     // Counts a walk under way for as long as it lasts, however it ends.
     class WalkMark {
@@ -124,8 +138,13 @@ private:
     void Settle() const noexcept;
 
     void CheckCounts() const noexcept;
+    // A place in m_order as its tag; MakeRoom keeps the order within 32 bits.
+    static std::uint32_t PlaceOf(std::size_t at) noexcept {
+        assert(at < UINT32_MAX);
+        return static_cast<std::uint32_t>(at);
+    }
 
-    mutable CTextTable<Indexed, TextOf> m_index; // its places follow m_order
+    mutable Index m_index; // its places follow m_order
     mutable Order m_order;
     mutable Order m_scratch; // room for Settle's merge: empty, with m_order's capacity
     mutable std::size_t m_nSorted = 0;
@@ -163,7 +182,7 @@ inline CPoolRegistry::CPoolRegistry(const CPoolRegistry& other) {
             continue;
         if (at < other.m_nSorted)
             ++m_nSorted;
-        m_index.Insert(Indexed{entry.get(), m_order.size()});
+        m_index.Insert(entry.get(), PlaceOf(m_order.size()));
         m_order.push_back(entry);
     }
     CheckCounts();
@@ -181,22 +200,28 @@ inline CPoolRegistry::~CPoolRegistry() {
 }
 
 inline void CPoolRegistry::MakeRoom() {
+    // A place is a tag of 32 bits: an order that long is out of memory.
+    if (m_order.size() >= UINT32_MAX)
+        throw std::bad_alloc();
     m_index.Reserve(Size() + 1);
     zipoolregistry::Grow(m_order, m_order.size() + 1);
     zipoolregistry::Grow(m_scratch, m_order.capacity());
 }
 
-inline void CPoolRegistry::Insert(boost::shared_ptr<CStockKeyProxy> entry) noexcept {
+inline void CPoolRegistry::Insert(boost::shared_ptr<CStockKeyProxy> entry,
+                                  std::uint32_t hash) noexcept {
     assert(entry && !Find(entry->GetSymbol()) && m_order.size() < m_order.capacity());
-    m_index.Insert(Indexed{entry.get(), m_order.size()});
+    m_index.Insert(entry.get(), PlaceOf(m_order.size()), hash);
     m_order.push_back(std::move(entry));
     CheckCounts();
 }
 
-inline boost::shared_ptr<CStockKeyProxy> CPoolRegistry::Erase(CStockKeyProxy& entry) noexcept {
-    const Indexed indexed = m_index.Erase(entry.GetSymbol());
-    assert(indexed.pEntry == &entry);
-    const std::size_t at = indexed.nAt;
+inline boost::shared_ptr<CStockKeyProxy> CPoolRegistry::Erase(CStockKeyProxy& entry,
+                                                              std::uint32_t hash) noexcept {
+    std::uint32_t place = 0;
+    [[maybe_unused]] const CStockKeyProxy* erased = m_index.Erase(entry.GetSymbol(), hash, &place);
+    assert(erased == &entry);
+    const std::size_t at = place;
     boost::shared_ptr<CStockKeyProxy> share = std::move(m_order[at]);
     if (at + 1 == m_order.size()) {
         // The newest leaving at once, as a window opened and closed on a symbol nobody
@@ -233,7 +258,7 @@ inline void CPoolRegistry::Settle() const noexcept {
     m_nSorted = m_order.size();
     m_nGaps = 0;
     for (std::size_t at = 0; at < m_order.size(); ++at)
-        m_index.Find(m_order[at]->GetSymbol())->nAt = at;
+        Index::TagOf(*m_index.Find(m_order[at]->GetSymbol())) = PlaceOf(at);
     assert(Agrees());
 }
 
@@ -254,8 +279,8 @@ inline bool CPoolRegistry::Agrees() const noexcept {
         if (!entry)
             continue;
         ++entries;
-        const Indexed* indexed = m_index.Find(entry->GetSymbol());
-        if (!indexed || indexed->pEntry != entry || indexed->nAt != at)
+        CStockKeyProxy* const* indexed = m_index.Find(entry->GetSymbol());
+        if (!indexed || *indexed != entry || Index::TagOf(*indexed) != at)
             return false;
         if (at < m_nSorted) {
             if (previous && !(previous->GetSymbol() < entry->GetSymbol()))
