@@ -73,11 +73,8 @@ bool WouldLetGoUnderItsCall(const CPoolRegistry& registry, const std::vector<CSt
 // The uses a changed list takes or gives back for `token`, one of `mine`'s: as many as
 // `mine` names the token more often than `other` does, all at its first place. A symbol's
 // uses so follow how often its list names it, as AddQuoteListWithData took one for each.
-int Surplus(const CTextSet& mine, const CTextSet& other, const CString& token) {
-    if (!mine.IsFirst(token))
-        return 0;
-    const int surplus = mine.Count(token) - other.Count(token);
-    return surplus > 0 ? surplus : 0;
+int Surplus(const CTextSet::Counts& counts) {
+    return counts.bFirst && counts.nHere > counts.nOther ? counts.nHere - counts.nOther : 0;
 }
 
 // The uses to give back for `token` of the old list: its surplus, but never the last use of
@@ -86,8 +83,9 @@ int Surplus(const CTextSet& mine, const CTextSet& other, const CString& token) {
 // key and its series, for as long as the list names it.
 int UsesToGiveBack(const CPoolRegistry& registry, const CTextSet& oldSet, const CTextSet& newSet,
                    const CString& token) {
-    const int surplus = Surplus(oldSet, newSet, token);
-    if (surplus == 0 || !newSet.Contains(token))
+    const CTextSet::Counts counts = oldSet.CountsOf(token, newSet);
+    const int surplus = Surplus(counts);
+    if (surplus == 0 || counts.nOther == 0)
         return surplus;
     const CStockKeyProxy* entry = registry.Find(token);
     const int spare = entry ? entry->m_nUseCount - 1 : 0;
@@ -177,7 +175,8 @@ bool CStockkeyPoolMgr2::UpdateQuoteListWithData(DWORD number, const CString& lis
     const CTextSet newSet(newTokens);
     // Only a symbol the new list no longer names can come to its last use.
     if (WouldLetGoUnderItsCall(books.registry, oldTokens, [&](const CString& token) {
-            return newSet.Contains(token) ? 0 : Surplus(oldSet, newSet, token);
+            const CTextSet::Counts counts = oldSet.CountsOf(token, newSet);
+            return counts.nOther ? 0 : Surplus(counts);
         }))
         return false;
     if (ZQUpdateQuote(number, list, proxyFlag ? 1 : 0, kProxyMode) == 0)
@@ -193,7 +192,7 @@ bool CStockkeyPoolMgr2::UpdateQuoteListWithData(DWORD number, const CString& lis
     };
     try {
         for (const CString& token : newTokens) {
-            for (int n = Surplus(newSet, oldSet, token); n > 0; --n)
+            for (int n = Surplus(newSet.CountsOf(token, oldSet)); n > 0; --n)
                 call.Nested([&] { return AddPoolStockKey(token, false, createFlag); });
         }
     } catch (...) {
