@@ -11,6 +11,7 @@
 
 #include "memservice/MemMessages.h"
 #include "tests/PoolTest.h"
+#include "tests/StockKeyNotifications.h"
 
 using ::testing::ElementsAre;
 using zimem::Op;
@@ -565,26 +566,8 @@ TEST_F(StockKeyCallBackTest, ReadsAndCopiesFromInsideAReleaseWalkFindOnlyWhatIsH
 // called the pool from a callback under that call) is refused: the stock key would be
 // destroyed under its call. Each change works once the call is over.
 TEST_F(StockKeyCallBackTest, PoolChangesThatWouldLetGoOfAStockKeyUnderItsCallAreRefused) {
-    struct Outer {
-        const char* name;
-        Op op;
-        std::function<void(CStockKey2&)> call;
-    };
     VUZorodir::RTDataArgs records[2] = {{1, 59900, 12}, {2, 59900, 12}};
-    const Outer outers[] = {
-        {"OnSymbolTickNotify", Op::Update,
-         [&](CStockKey2& k) {
-             std::vector<VUZorodir::RTDataArgs*> applied;
-             k.OnSymbolTickNotify(records, 2, applied);
-         }},
-        {"OnSymbolSunriseNotify", Op::OnSunrise, [](CStockKey2& k) { k.OnSymbolSunriseNotify(); }},
-        {"OnHistDataChangeNotify", Op::UpdateHist,
-         [](CStockKey2& k) {
-             int index1 = 0, index2 = 0;
-             k.OnHistDataChangeNotify(5, 1, 2, 3, 4, 5, 6, index1, index2);
-         }},
-        {"OnMinDataNotify", Op::OnMinData, [](CStockKey2& k) { k.OnMinDataNotify(); }},
-    };
+    const std::vector<StockKeyNotification> outers = StockKeyNotifications(records);
     static const std::vector<unsigned char> listed = zimem::RenewListedPayload({"A"});
     static const std::int16_t group = 7;
     struct Change {
@@ -627,7 +610,7 @@ TEST_F(StockKeyCallBackTest, PoolChangesThatWouldLetGoOfAStockKeyUnderItsCallAre
          }},
     };
     service.Symbol("A").attr.nAttr112 = group;
-    for (const Outer& outer : outers) {
+    for (const StockKeyNotification& outer : outers) {
         for (const Change& change : changes) {
             SCOPED_TRACE(std::string(outer.name) + ", " + change.name);
             CStockkeyPoolMgr2 pool(0); // keeps nothing: what it lets go is destroyed

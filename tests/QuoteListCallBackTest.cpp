@@ -11,6 +11,7 @@
 #include "proxy/ProxyRecord.h"
 #include "tests/PoolInspector.h"
 #include "tests/PoolTest.h"
+#include "tests/StockKeyNotifications.h"
 
 using zimem::Op;
 
@@ -43,33 +44,8 @@ protected:
 };
 
 TEST_F(QuoteListCallBackTest, ListCallsFromInsideAStockKeysNotification) {
-    // Each notification with the service call it makes on A's objects.
-    struct Notification {
-        const char* name;
-        Op op;
-        std::function<void(CStockKey2&)> call;
-    };
     VUZorodir::RTDataArgs records[2] = {{1, 59900, 12}, {2, 59900, 12}};
-    const Notification notifications[] = {
-        {"OnSymbolTickNotify", Op::Update,
-         [&](CStockKey2& k) {
-             std::vector<VUZorodir::RTDataArgs*> applied;
-             k.OnSymbolTickNotify(records, 2, applied);
-         }},
-        {"OnSymbolTickListNotify", Op::Update,
-         [&](CStockKey2& k) {
-             std::vector<VUZorodir::RTDataArgs*> applied;
-             k.OnSymbolTickListNotify(&records[1], applied);
-         }},
-        {"OnSymbolQuoteNotify", Op::Update, [](CStockKey2& k) { k.OnSymbolQuoteNotify(); }},
-        {"OnSymbolSunriseNotify", Op::OnSunrise, [](CStockKey2& k) { k.OnSymbolSunriseNotify(); }},
-        {"OnHistDataChangeNotify", Op::UpdateHist,
-         [](CStockKey2& k) {
-             int index1 = 0, index2 = 0;
-             k.OnHistDataChangeNotify(5, 1, 2, 3, 4, 5, 6, index1, index2);
-         }},
-        {"OnMinDataNotify", Op::OnMinData, [](CStockKey2& k) { k.OnMinDataNotify(); }},
-    };
+    const std::vector<StockKeyNotification> notifications = StockKeyNotifications(records);
     const long kNoResult = -1; // a call that gives nothing
     typedef std::function<long(CStockkeyPoolMgr2&)> Call;
     const Call remove = [](CStockkeyPoolMgr2& p) { return p.RemoveQuoteListWithData(1); };
@@ -117,7 +93,7 @@ TEST_F(QuoteListCallBackTest, ListCallsFromInsideAStockKeysNotification) {
         {"CheckStockkey", checkStockkey, "A,C", 0, kNoResult, "A:1 C:1 D:1", "", "D:1"},
         {"UpdateStocksData", updateStocksData, "A,C", 0, kNoResult, "A:1 C:1", "ZQUpdateData", ""},
     };
-    for (const Notification& notification : notifications) {
+    for (const StockKeyNotification& notification : notifications) {
         for (const ListCall& c : calls) {
             SCOPED_TRACE(std::string(notification.name) + ", " + c.name);
             zqproxy::Reset();
