@@ -206,6 +206,16 @@ TEST(CStatusTest, AStockKeyCallThatRunsOutOfMemoryLeavesTheMembersBooks) {
              int result;
              return ZiStockKey_AddRefKData(k, 15, &result);
          }},
+        {"SubscribeTickID", [](CStockKey2& k, CStockKey2&) { k.SubscribeTickID(3); },
+         [](ZiStockKey* k, ZiStockKey*) {
+             int result;
+             return ZiStockKey_SubscribeTickID(k, 3, &result);
+         }},
+        {"SubscribeKData", [](CStockKey2& k, CStockKey2&) { k.SubscribeKData(15); },
+         [](ZiStockKey* k, ZiStockKey*) {
+             int result;
+             return ZiStockKey_SubscribeKData(k, 15, &result);
+         }},
         {"assignment", [](CStockKey2& k, CStockKey2& o) { k = o; },
          [](ZiStockKey* k, ZiStockKey* o) { return ZiStockKey_Assign(k, o); }},
         {"copy construction",
